@@ -1,0 +1,11 @@
+#pragma once
+
+#include "httptransport.h"
+
+// Uses a new libcurl handle, and so a new connection, for every request; keeps no state.
+class CurlTransport : public HttpTransport
+{
+public:
+    // Only http URLs are fetched; a non-2xx or redirecting reply fails with its status line.
+    QString get(const QString &url) override;
+};
