@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gamestate.h"
+
+#include <cstdint>
+#include <string>
+
+// One input of the best-plan search.
+struct PlanCase
+{
+    TBoard board{};
+    TPoint homePos;
+    std::int32_t movesLeft = 0;
+    std::int32_t movesUsed = 0;
+};
+
+// What random boards look like. Walls cover 0 to maxWallPercent of the cells.
+struct BoardRecipe
+{
+    int minTreasures = 0;
+    int maxTreasures = 12;
+    std::int32_t minValue = -5;
+    std::int32_t maxValue = 30;
+    int maxWallPercent = 35;
+    std::int32_t minMovesLeft = 0;
+    std::int32_t maxMovesLeft = 60;
+    // Now and then a home off the board, on a wall or a treasure, or walled in, and moves
+    // already used; otherwise the home is an empty cell and no move is used.
+    bool oddHomes = true;
+};
+
+// The same seed gives the same case.
+PlanCase randomPlanCase(std::uint64_t seed, const BoardRecipe &recipe);
+
+// A board of up to seven treasures whose values span the whole 32-bit range, or whose moves
+// lie near the largest number, so that sums of moves or values wrap around.
+PlanCase randomPlanCaseNearLimits(std::uint64_t seed);
+
+// Lowers movesLeft until the literal search visits at most maxNodes nodes.
+void limitLiteralWork(PlanCase &planCase, std::uint64_t maxNodes);
+
+// The board rows ("X" wall, "." empty, numbers for treasures), the home and the moves.
+std::string describe(const PlanCase &planCase);

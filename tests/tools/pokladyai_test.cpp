@@ -1,0 +1,159 @@
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class PokladyAi : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static ToolRun run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(POKLADY_AI), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Home (0, 0), a treasure of 9 at (0, 2) and of 5 at (3, 0), a wall at (5, 5).
+QByteArray reply(const QByteArray &gameId, const QByteArray &player)
+{
+    QByteArray text = gameId + "\r\n7\r\n";
+    text += "+ . .  5. . . . . . \r\n";
+    text += ". . . . . . . . . . \r\n";
+    text += " 9. . . . . . . . . \r\n";
+    text += ". . . . . . . . . . \r\n";
+    text += ". . . . . . . . . . \r\n";
+    text += ". . . . . X . . . . \r\n";
+    for (int y = 6; y < 10; ++y)
+        text += ". . . . . . . . . . \r\n";
+    return text + player + "\r\n";
+}
+
+TEST_F(PokladyAi, ReportsStateChoicesWalksAndPlanAfterTheRepliesInOrder)
+{
+    const QString first = write(QStringLiteral("first.txt"), reply("3", "1 1 0 0"));
+    const QString second = write(QStringLiteral("second.txt"), reply("4", "2 2 1 6"));
+    const QString third = write(QStringLiteral("third.txt"), "Chyba: tah mimo hrac\xED pole");
+    const ToolRun result = run({first, second, third});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    const json report = json::parse(result.out.toStdString());
+    EXPECT_EQ(report["outcomes"], json({"normal", "normal", "error"}));
+    EXPECT_EQ(report["messages"], json({nullptr, nullptr, "Chyba: tah mimo hrací pole"}));
+
+    const json &state = report["state"];
+    EXPECT_EQ(state["GameId"], 4);
+    EXPECT_EQ(state["MovesLeft"], 7);
+    EXPECT_EQ(state["PlayerPos"], json({1, 1}));
+    EXPECT_EQ(state["Carried"], 1);
+    EXPECT_EQ(state["Delivered"], 6);
+    EXPECT_EQ(state["HomePos"], json({0, 0}));
+    EXPECT_EQ(state["RivalPos"], json({-1, -1}));
+    EXPECT_EQ(state["RivalHomePos"], json({-1, -1}));
+    EXPECT_EQ(state["HasRival"], false);
+    EXPECT_EQ(state["Board"][0], "...T......");
+    EXPECT_EQ(state["Board"][2], "T.........");
+    EXPECT_EQ(state["Board"][5], ".....X....");
+    EXPECT_EQ(state["Values"][0][3], 5);
+    EXPECT_EQ(state["Values"][2][0], 9);
+
+    EXPECT_EQ(report["ChooseTarget"], json({0, 2}));
+    EXPECT_EQ(report["PathToTarget"], json({"doleva", "dolu"}));
+    EXPECT_EQ(report["PathHome"], json({"doleva", "nahoru"}));
+    EXPECT_EQ(report["Plan"]["Targets"], json({{0, 2}, {3, 0}}));
+    EXPECT_EQ(report["Plan"]["Total"], 14);
+    EXPECT_TRUE(report["Plan"]["ms"].is_number());
+}
+
+TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
+{
+    const QString file = write(QStringLiteral("r.txt"), "5\r\n3\r\n");
+    const ToolRun result = run({QStringLiteral("--no-plan"), file});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const json report = json::parse(result.out.toStdString());
+    EXPECT_EQ(report["outcomes"], json({"stopped"}));
+    EXPECT_EQ(report["state"]["HomePos"], json({-1, -1}));
+    EXPECT_EQ(report["ChooseTarget"], json({-1, -1}));
+    EXPECT_TRUE(report["PathToTarget"].is_null());
+    EXPECT_EQ(report["PathHome"], json({{"error", "Cesta nenalezena"}}));
+    EXPECT_FALSE(report.contains("Plan"));
+}
+
+// "č" is U+010D, whose low byte is a carriage return; U+1F3B2 takes two UTF-16 positions.
+TEST_F(PokladyAi, ReadsUtf8RepliesOnRequest)
+{
+    QByteArray text = "8\r\n9\r\n+ \xC4\x8D \xF0\x9F\x8E\xB2 5. . . . . . \r\n";
+    for (int y = 1; y < 10; ++y)
+        text += ". . . . . . . . . . \r\n";
+    text += "1 1 0 0\r\n";
+    const QString file = write(QStringLiteral("utf8.txt"), text);
+
+    const ToolRun utf8 = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), file});
+    ASSERT_EQ(utf8.exitCode, 0) << utf8.err.toStdString();
+    const json state = json::parse(utf8.out.toStdString())["state"];
+    EXPECT_EQ(state["GameId"], 8);
+    EXPECT_EQ(state["Board"][0], "...T......");
+    EXPECT_EQ(state["Values"][0][3], 5);
+    EXPECT_EQ(state["PlayerPos"], json({0, 0}));
+
+    const ToolRun latin1 = run({QStringLiteral("--no-plan"), file});
+    ASSERT_EQ(latin1.exitCode, 0);
+    EXPECT_EQ(json::parse(latin1.out.toStdString())["state"]["Board"][0], "..........");
+
+    const QString invalid = write(QStringLiteral("invalid.txt"), "8\r\n\xC4\r\n");
+    const ToolRun empty = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), invalid});
+    EXPECT_EQ(json::parse(empty.out.toStdString())["outcomes"], json({"stopped"}));
+    EXPECT_EQ(json::parse(empty.out.toStdString())["state"]["GameId"], 0);
+}
+
+TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString good = write(QStringLiteral("good.txt"), "1");
+    const ToolRun result = run({good, folder});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains(folder.toUtf8())) << result.err.toStdString();
+}
+
+TEST_F(PokladyAi, PrintsUsageWithBothOptions)
+{
+    const ToolRun help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--no-plan"));
+    EXPECT_TRUE(help.out.contains("--utf8"));
+    EXPECT_EQ(run({}).exitCode, 2);
+    EXPECT_EQ(run({QStringLiteral("--bogus")}).exitCode, 2);
+}
+
+} // namespace
