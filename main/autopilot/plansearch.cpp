@@ -1,8 +1,11 @@
 #include "plansearch.h"
 
+#include "cellset.h"
+#include "outcomememo.h"
+#include "walkcosts.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -24,83 +27,16 @@
 // - Memory stays bounded: the memo holds at most 2^20 entries (32 MiB) and overwrites old ones
 //   when full, which costs only recomputation; the recursion is one level per treasure taken.
 
+using namespace planning;
+
 namespace {
 
-constexpr int CellCount = BoardSize * BoardSize;
 constexpr std::int32_t MaxCost = CellCount;
 constexpr std::int64_t MaxKnapsackRoom = 1024;
 
 std::int32_t wrappingSum(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-// Cells as bits, index X * 10 + Y, so ascending bits follow the column-by-column scan.
-struct CellSet
-{
-    static constexpr std::uint64_t HighMask = (std::uint64_t{1} << (CellCount - 64)) - 1;
-
-    std::uint64_t low = 0;  // cells 0..63
-    std::uint64_t high = 0; // cells 64..99
-
-    static constexpr CellSet single(int cell)
-    {
-        return cell < 64 ? CellSet{std::uint64_t{1} << cell, 0}
-                         : CellSet{0, std::uint64_t{1} << (cell - 64)};
-    }
-
-    constexpr bool contains(int cell) const { return !(*this & single(cell)).isEmpty(); }
-    constexpr bool isEmpty() const { return (low | high) == 0; }
-    constexpr int count() const { return std::popcount(low) + std::popcount(high); }
-    constexpr CellSet with(int cell) const { return *this | single(cell); }
-
-    // The cells k indices higher or lower, 0 < k < 64.
-    constexpr CellSet raised(int k) const
-    {
-        return {low << k, ((high << k) | (low >> (64 - k))) & HighMask};
-    }
-    constexpr CellSet lowered(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
-
-    template <typename Function>
-    void forEach(Function function) const
-    {
-        for (std::uint64_t bits = low; bits != 0; bits &= bits - 1) {
-            function(std::countr_zero(bits));
-        }
-        for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
-            function(64 + std::countr_zero(bits));
-        }
-    }
-
-    constexpr CellSet operator~() const { return {~low, ~high & HighMask}; }
-    friend constexpr CellSet operator|(CellSet a, CellSet b)
-    {
-        return {a.low | b.low, a.high | b.high};
-    }
-    friend constexpr CellSet operator&(CellSet a, CellSet b)
-    {
-        return {a.low & b.low, a.high & b.high};
-    }
-    friend constexpr bool operator==(CellSet, CellSet) = default;
-};
-
-constexpr CellSet rowCells(int y)
-{
-    CellSet row;
-    for (int x = 0; x < BoardSize; ++x) {
-        row = row.with(x * BoardSize + y);
-    }
-    return row;
-}
-
-constexpr CellSet NotRow0 = ~rowCells(0);
-constexpr CellSet NotRow9 = ~rowCells(BoardSize - 1);
-
-// The cells next to the set: y + 1, y - 1 (not across a column's end), x + 1, x - 1.
-CellSet neighboursOf(CellSet cells)
-{
-    return (cells.raised(1) & NotRow0) | (cells.lowered(1) & NotRow9) | cells.raised(BoardSize) |
-           cells.lowered(BoardSize);
 }
 
 // Cells in an order of the search's choosing; no heap, so that small searches stay cheap.
@@ -129,200 +65,6 @@ bool hasTreasure(const TBoard &board)
     }
     return false;
 }
-
-// Ten bits per column, bit y for row y.
-using ColumnBits = std::array<std::uint64_t, BoardSize>;
-
-CellSet cellsOfColumns(const ColumnBits &columns)
-{
-    CellSet cells;
-    for (std::size_t x = 0; x < 6; ++x) {
-        cells.low |= columns[x] << (x * BoardSize);
-    }
-    // Column 6 straddles the two words.
-    cells.low |= columns[6] << 60;
-    cells.high |= columns[6] >> 4;
-    for (std::size_t x = 7; x < BoardSize; ++x) {
-        cells.high |= columns[x] << (x * BoardSize - 64);
-    }
-    return cells;
-}
-
-// One scan of the board into bit sets; the kinds' values 0, 1 and 2 are their bits.
-static_assert(static_cast<int>(TCellKind::ckWall) == 1 &&
-              static_cast<int>(TCellKind::ckTreasure) == 2);
-void readBoard(const TBoard &board, CellSet &walls, CellSet &treasures)
-{
-    ColumnBits wallColumns{};
-    ColumnBits treasureColumns{};
-    for (std::size_t x = 0; x < BoardSize; ++x) {
-        for (std::size_t y = 0; y < BoardSize; ++y) {
-            const auto kind = static_cast<std::uint64_t>(board[x][y].Kind);
-            wallColumns[x] |= (kind & 1) << y;
-            treasureColumns[x] |= (kind >> 1) << y;
-        }
-    }
-    walls = cellsOfColumns(wallColumns);
-    treasures = cellsOfColumns(treasureColumns);
-}
-
-int cellIndex(TPoint p)
-{
-    return p.X * BoardSize + p.Y;
-}
-
-TPoint cellPoint(int cell)
-{
-    return {cell / BoardSize, cell % BoardSize};
-}
-
-struct Costs
-{
-    CellSet reached;
-    std::array<std::uint8_t, CellCount> cost; // meaningful for the reached cells only
-};
-
-// PathCost from home, an enterable cell, to every target that a walk over passable cells
-// reaches; the target itself need not be passable.
-void walkCosts(int home, CellSet passable, CellSet targets, Costs &costs)
-{
-    costs.reached = {};
-    CellSet visited = CellSet::single(home);
-    CellSet frontier = visited;
-    std::uint8_t cost = 2;
-    while (!frontier.isEmpty() && costs.reached != targets) {
-        const CellSet found = neighboursOf(frontier) & ~visited;
-        visited = visited | found;
-        const CellSet hits = found & targets;
-        hits.forEach([&](int cell) { costs.cost[static_cast<std::size_t>(cell)] = cost; });
-        costs.reached = costs.reached | hits;
-        frontier = found & passable;
-        ++cost;
-    }
-}
-
-// What one node of the exhaustive search returns: its Total and the treasure it chose, with
-// that treasure's cost; cell -1 when nothing fits.
-struct Outcome
-{
-    std::int32_t total = 0;
-    std::int8_t cell = -1;
-    std::uint8_t cost = 0;
-};
-
-// The moves used for which an outcome holds, both ends included.
-struct MovesRange
-{
-    std::int64_t low = std::numeric_limits<std::int64_t>::min() / 4;
-    std::int64_t high = std::numeric_limits<std::int64_t>::max() / 4;
-
-    void atLeast(std::int64_t bound) { low = std::max(low, bound); }
-    void atMost(std::int64_t bound) { high = std::min(high, bound); }
-};
-
-struct Solved
-{
-    Outcome outcome;
-    MovesRange range;
-};
-
-// Node outcomes by taken treasures, each for a range of moves used. Bounded: a full table
-// overwrites.
-class OutcomeMemo
-{
-public:
-    std::optional<Solved> find(CellSet taken, std::int32_t movesUsed) const
-    {
-        if (m_entries.empty()) {
-            return std::nullopt;
-        }
-        const std::size_t home = slotOf(taken, m_entries.size());
-        for (std::size_t probe = 0; probe < Probes; ++probe) {
-            const Entry &entry = m_entries[(home + probe) & (m_entries.size() - 1)];
-            if (!entry.used) {
-                return std::nullopt;
-            }
-            if (entry.taken == taken && entry.low <= movesUsed && movesUsed <= entry.high) {
-                return Solved{{entry.total, entry.cell, entry.cost}, {entry.low, entry.high}};
-            }
-        }
-        return std::nullopt;
-    }
-
-    void insert(CellSet taken, const Solved &solved)
-    {
-        if (m_entries.size() < MaxEntries && m_used * 2 >= m_entries.size()) {
-            grow();
-        }
-        constexpr std::int64_t Lowest = std::numeric_limits<std::int32_t>::min();
-        constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max();
-        const Entry entry{taken,
-                          static_cast<std::int32_t>(std::max(solved.range.low, Lowest)),
-                          static_cast<std::int32_t>(std::min(solved.range.high, Highest)),
-                          solved.outcome.total,
-                          solved.outcome.cell,
-                          solved.outcome.cost,
-                          true};
-        m_used += place(m_entries, entry) ? 1 : 0;
-    }
-
-private:
-    // 32 bytes, so that an entry never straddles two cache lines.
-    struct Entry
-    {
-        CellSet taken;
-        std::int32_t low = 0;
-        std::int32_t high = 0;
-        std::int32_t total = 0;
-        std::int8_t cell = -1;
-        std::uint8_t cost = 0;
-        bool used = false;
-    };
-
-    static constexpr std::size_t MinEntries = 16;
-    static constexpr std::size_t MaxEntries = std::size_t{1} << 20;
-    static constexpr std::size_t Probes = 16;
-
-    static std::size_t slotOf(CellSet taken, std::size_t size)
-    {
-        std::uint64_t h = taken.low * 0x9E3779B97F4A7C15u ^ taken.high * 0xC2B2AE3D27D4EB4Fu;
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9u;
-        h ^= h >> 29;
-        return static_cast<std::size_t>(h) & (size - 1);
-    }
-
-    // Whether the entry took a free slot rather than overwriting one.
-    static bool place(std::vector<Entry> &entries, const Entry &entry)
-    {
-        const std::size_t home = slotOf(entry.taken, entries.size());
-        for (std::size_t probe = 0; probe < Probes; ++probe) {
-            Entry &slot = entries[(home + probe) & (entries.size() - 1)];
-            if (!slot.used) {
-                slot = entry;
-                return true;
-            }
-        }
-        entries[home] = entry;
-        return false;
-    }
-
-    void grow()
-    {
-        std::vector<Entry> bigger(m_entries.empty() ? MinEntries
-                                                    : std::min(m_entries.size() * 4, MaxEntries));
-        m_used = 0;
-        for (const Entry &entry : m_entries) {
-            if (entry.used) {
-                m_used += place(bigger, entry) ? 1 : 0;
-            }
-        }
-        m_entries = std::move(bigger);
-    }
-
-    std::vector<Entry> m_entries;
-    std::size_t m_used = 0;
-};
 
 class FastPlanSearch
 {
