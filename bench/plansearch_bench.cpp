@@ -1,6 +1,6 @@
-#include "literalplansearch.h"
-#include "plansearch.h"
-#include "randomboards.h"
+#include "autopilot/plansearch.h"
+#include "support/literalplansearch.h"
+#include "support/randomboards.h"
 
 #include <benchmark/benchmark.h>
 

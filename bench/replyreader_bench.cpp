@@ -1,4 +1,4 @@
-#include "replyreader.h"
+#include "game/replyreader.h"
 
 #include <QRandomGenerator>
 #include <QString>

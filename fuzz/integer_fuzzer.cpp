@@ -1,4 +1,5 @@
-#include "integerreader.h"
+#include "base/integerreader.h"
+#include "require.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -7,12 +8,6 @@
 #include <cstdlib>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // A second, independent reading of the same syntax to compare with.
 std::optional<std::int32_t> referenceReading(const QString &text)

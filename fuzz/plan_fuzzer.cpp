@@ -1,5 +1,6 @@
-#include "literalplansearch.h"
-#include "plansearch.h"
+#include "autopilot/plansearch.h"
+#include "require.h"
+#include "support/literalplansearch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +9,6 @@ namespace {
 
 // Few enough treasures that the literal search stays quick on any budget.
 constexpr int MaxTreasures = 6;
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::uint8_t byteAt(const std::uint8_t *data, std::size_t size, std::size_t index)
 {

@@ -1,4 +1,5 @@
-#include "replyreader.h"
+#include "game/replyreader.h"
+#include "require.h"
 
 #include <QString>
 
@@ -7,12 +8,6 @@
 #include <cstring>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool kindsValid(const TGameState &state)
 {

@@ -1,6 +1,7 @@
-#include "integerreader.h"
-#include "portrules.h"
-#include "settingsstore.h"
+#include "base/integerreader.h"
+#include "require.h"
+#include "settings/portrules.h"
+#include "settings/settingsstore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 SettingsStore reloaded(const SettingsStore &store)
 {
@@ -28,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     SettingsStore store = SettingsStore::fromBytes(QByteArrayView(data, qsizetype(size)));
     const SettingsStore again = reloaded(store);
-    check(again.encoding() == store.encoding());
-    check(again.sections() == store.sections());
+    require(again.encoding() == store.encoding());
+    require(again.sections() == store.sections());
 
     const QString host = store.value(u"connection", u"hostname", u"localhost"_s);
     const QString port =
@@ -37,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     store.setValue(u"connection", u"hostname", host);
     store.setValue(u"connection", u"port", port);
     const SettingsStore saved = reloaded(store);
-    check(saved.sections() == store.sections());
-    check(saved.value(u"connection", u"hostname", QString()) == host);
-    check(saved.value(u"connection", u"port", QString()) == port);
+    require(saved.sections() == store.sections());
+    require(saved.value(u"connection", u"hostname", QString()) == host);
+    require(saved.value(u"connection", u"port", QString()) == port);
     return 0;
 }

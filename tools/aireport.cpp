@@ -1,9 +1,9 @@
 #include "aireport.h"
 
-#include "failure.h"
-#include "pathfinder.h"
-#include "plansearch.h"
-#include "targetchoice.h"
+#include "autopilot/pathfinder.h"
+#include "autopilot/plansearch.h"
+#include "autopilot/targetchoice.h"
+#include "base/failure.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamestate.h"
-#include "replyreader.h"
+#include "game/gamestate.h"
+#include "game/replyreader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 // poklady-ai: what the autopilot would do after a series of saved replies.
 
 #include "aireport.h"
-#include "bodydecoding.h"
-#include "replyreader.h"
+#include "game/bodydecoding.h"
+#include "game/replyreader.h"
 
 #include <QByteArray>
 #include <QFile>

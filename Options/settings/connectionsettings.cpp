@@ -1,6 +1,6 @@
 #include "connectionsettings.h"
 
-#include "integerreader.h"
+#include "base/integerreader.h"
 #include "portrules.h"
 #include "settingsstore.h"
 

@@ -1,6 +1,6 @@
 #include "portrules.h"
 
-#include "integerreader.h"
+#include "base/integerreader.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "pathfinder.h"
 
-#include "failure.h"
+#include "base/failure.h"
 
 #include <array>
 

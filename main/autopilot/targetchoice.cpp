@@ -1,6 +1,6 @@
 #include "targetchoice.h"
 
-#include "failure.h"
+#include "base/failure.h"
 #include "pathfinder.h"
 
 TPoint ChooseTarget(const TBoard &board, TPoint playerPos)

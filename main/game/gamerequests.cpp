@@ -1,5 +1,5 @@
 #include "gamerequests.h"
-#include "integerreader.h"
+#include "base/integerreader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "replyreader.h"
 
-#include "integerreader.h"
+#include "base/integerreader.h"
 #include "replylines.h"
 
 #include <QStringList>

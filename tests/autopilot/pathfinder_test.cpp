@@ -1,8 +1,8 @@
-#include "boardtext.h"
-#include "failure.h"
-#include "pathfinder.h"
-#include "printers.h"
-#include "randomboards.h"
+#include "autopilot/pathfinder.h"
+#include "base/failure.h"
+#include "support/boardtext.h"
+#include "support/printers.h"
+#include "support/randomboards.h"
 
 #include <gtest/gtest.h>
 

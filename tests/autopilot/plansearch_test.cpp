@@ -1,8 +1,8 @@
-#include "boardtext.h"
-#include "literalplansearch.h"
-#include "plansearch.h"
-#include "printers.h"
-#include "randomboards.h"
+#include "autopilot/plansearch.h"
+#include "support/boardtext.h"
+#include "support/literalplansearch.h"
+#include "support/printers.h"
+#include "support/randomboards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "boardtext.h"
-#include "printers.h"
-#include "targetchoice.h"
+#include "autopilot/targetchoice.h"
+#include "support/boardtext.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bodydecoding.h"
+#include "game/bodydecoding.h"
 
 #include <QByteArray>
 

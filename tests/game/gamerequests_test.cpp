@@ -1,4 +1,4 @@
-#include "gamerequests.h"
+#include "game/gamerequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,28 +1,11 @@
-#include "replylines.h"
-#include "replyreader.h"
+#include "game/replylines.h"
+#include "game/replyreader.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
-
-void PrintTo(const TGameState &s, std::ostream *os)
-{
-    *os << "GameId " << s.GameId << ", MovesLeft " << s.MovesLeft << ", Player (" << s.PlayerPos.X
-        << ", " << s.PlayerPos.Y << ") " << s.Carried << "/" << s.Delivered << ", Home ("
-        << s.HomePos.X << ", " << s.HomePos.Y << "), Rival (" << s.RivalPos.X << ", "
-        << s.RivalPos.Y << ") " << s.RivalCarried << "/" << s.RivalDelivered << ", RivalHome ("
-        << s.RivalHomePos.X << ", " << s.RivalHomePos.Y << "), HasRival " << s.HasRival
-        << ", Board:";
-    for (int y = 0; y < BoardSize; ++y) {
-        *os << "\n";
-        for (int x = 0; x < BoardSize; ++x) {
-            const TCell &c = s.Board[x][y];
-            *os << " "
-                << "._T"[static_cast<int>(c.Kind)] << c.Value;
-        }
-    }
-}
 
 namespace {
 

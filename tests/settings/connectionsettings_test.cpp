@@ -1,6 +1,7 @@
-#include "connectionsettings.h"
-#include "failure.h"
-#include "printers.h"
+#include "base/failure.h"
+#include "settings/connectionsettings.h"
+#include "support/bytes.h"
+#include "support/printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <std::size_t N>
-QByteArray bytes(const char (&literal)[N])
-{
-    return QByteArray(literal, N - 1);
-}
 
 class ConnectionSettingsFile : public ::testing::Test
 {

@@ -1,4 +1,4 @@
-#include "portrules.h"
+#include "settings/portrules.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
-#include "printers.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
+#include "support/bytes.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ void PrintTo(const Section &section, std::ostream *os)
 }
 
 namespace {
-
-// Literals with NUL bytes inside keep their full length.
-template <std::size_t N>
-QByteArray bytes(const char (&literal)[N])
-{
-    return QByteArray(literal, N - 1);
-}
 
 QByteArray utf16(QStringView text, bool bigEndian)
 {

@@ -1,7 +1,7 @@
 #include "literalplansearch.h"
 
-#include "failure.h"
-#include "pathfinder.h"
+#include "autopilot/pathfinder.h"
+#include "base/failure.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamestate.h"
-#include "plansearch.h"
+#include "autopilot/plansearch.h"
+#include "game/gamestate.h"
 
 #include <cstdint>
 

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "gamestate.h"
-#include "plansearch.h"
+#include <QByteArray>
+#include <QString>
 
+#include <cstdint>
 #include <ostream>
 
-// Readable values in test failure messages.
+struct TGameState;
+struct TPlanResult;
+struct TPoint;
+enum class TMove : std::uint8_t;
 
-inline void PrintTo(TPoint p, std::ostream *os)
-{
-    *os << '(' << p.X << ", " << p.Y << ')';
-}
-
-inline void PrintTo(TMove move, std::ostream *os)
-{
-    *os << moveName(move);
-}
-
-inline void PrintTo(const TPlanResult &plan, std::ostream *os)
-{
-    *os << "Total " << plan.Total << ", Targets";
-    for (const TPoint p : plan.Targets) {
-        *os << ' ';
-        PrintTo(p, os);
-    }
-}
+// Failing checks show these readably instead of as lists of elements.
+void PrintTo(const QString &text, std::ostream *os);
+void PrintTo(const QByteArray &bytes, std::ostream *os);
+void PrintTo(TPoint p, std::ostream *os);
+void PrintTo(TMove move, std::ostream *os);
+void PrintTo(const TPlanResult &plan, std::ostream *os);
+void PrintTo(const TGameState &state, std::ostream *os);

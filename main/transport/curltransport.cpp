@@ -1,6 +1,6 @@
 #include "curltransport.h"
-#include "bodydecoding.h"
-#include "failure.h"
+#include "base/failure.h"
+#include "game/bodydecoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,7 @@
-#include "curltransport.h"
-#include "failure.h"
-#include "gamerequests.h"
+#include "base/failure.h"
+#include "game/gamerequests.h"
+#include "support/printers.h"
+#include "transport/curltransport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -20,11 +21,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "integerreader.h"
+#include "base/integerreader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httptransport.h"
+#include "game/httptransport.h"
 
 // Uses a new libcurl handle, and so a new connection, for every request; keeps no state.
 class CurlTransport : public HttpTransport
