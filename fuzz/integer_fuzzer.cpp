@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 

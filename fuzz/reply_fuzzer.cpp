@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {

@@ -39,6 +39,7 @@ TEST(IntegerReader, ReadsExactlyTheNumbersOfItsSyntax)
         {u"x1", 1},
         {u"X1", 1},
         {u"0x1F", 31},
+        {u"$19", 25},
         {u"0X1f", 31},
         {u"+$10", 16},
         {u"-$10", -16},

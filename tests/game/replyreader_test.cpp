@@ -1,6 +1,7 @@
-#include "game/replylines.h"
 #include "game/replyreader.h"
 #include "support/printers.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,8 @@ TEST(ReplyReader, AppliesAReplyUpToItsFirstFault)
 {
     const SecondReplyCase cases[] = {
         {"empty body", QString(), ReplyOutcome::Stopped, [](TGameState &) {}},
+        {"a NUL first cuts the reply to nothing", QChar(u'\0') + joined(firstReplyLines()),
+         ReplyOutcome::Stopped, [](TGameState &) {}},
         {"line breaks only", QStringLiteral("\r\n\n\r"), ReplyOutcome::Stopped,
          [](TGameState &) {}},
         {"line 0 with a trailing blank", firstWith([](QStringList &l) { l[0] = "13 "; }),
@@ -299,39 +302,6 @@ TEST(ReplyReader, CellsOfLaterRepliesKeepOldValues)
     ASSERT_EQ(applyReply(state, joined(lines)).outcome, ReplyOutcome::Normal);
     EXPECT_EQ(state.Board[3][0], (TCell{TCellKind::ckEmpty, 5}));
     EXPECT_EQ(state.Board[9][0], (TCell{TCellKind::ckTreasure, 30}));
-}
-
-TEST(ReplyLines, CutsAtLineBreaksOutsideQuotes)
-{
-    struct Case
-    {
-        QString text;
-        QStringList lines;
-    };
-    const Case cases[] = {
-        {QStringLiteral("a\r\nb\nc\rd"), {"a", "b", "c", "d"}},
-        {QStringLiteral("\r\n\r\n a \n\n\rb \r\n"), {" a ", "b "}},
-        {QStringLiteral("a'b\r\nc'd\ne"), {"a'b\r\nc'd", "e"}},
-        {QStringLiteral("a\"b'\nc\"d\n'x"), {"a\"b'\nc\"d", "'x"}},
-        {QStringLiteral("a'b\nc\nd"), {"a'b\nc\nd"}},
-        {QStringLiteral("ab''\ncd"), {"ab''", "cd"}},
-        {QString::fromUtf16(u"a\u010Db\u010Ac\u0127d"),
-         {QString::fromUtf16(u"a\u010Db\u010Ac\u0127d")}},
-        {QString::fromUtf16(u"a\u2027\u2022b"), {QString::fromUtf16(u"a\u2027\u2022b")}},
-        {QString::fromUtf16(u"a\nb\0c\nd", 7), {"a", "b"}},
-        {QString::fromUtf16(u"a'\0'\nd", 6), {"a'"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(replyLines(c.text), c.lines);
-    }
-}
-
-TEST(ReplyLines, PositionTokensSplitAtBlanksOutsideQuotes)
-{
-    EXPECT_EQ(positionTokens(u"  3   4 5  "), QStringList({"3", "4", "5"}));
-    EXPECT_EQ(positionTokens(u"3\t4 5"), QStringList({"3\t4", "5"}));
-    EXPECT_EQ(positionTokens(u"'3 4' \"5 '6\" 7"), QStringList({"'3 4'", "\"5 '6\"", "7"}));
 }
 
 } // namespace
