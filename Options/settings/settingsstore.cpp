@@ -126,10 +126,14 @@ QByteArray encode(QStringView text, SettingsStore::Encoding encoding)
     return bytes + QStringEncoder(unicodeEncoding(encoding), unicodeFlags).encode(text);
 }
 
-// Blanks and every control character go, not only what QString::trimmed() calls space.
+// Blanks and every control character go: U+0000..U+0020, DEL and the C1 controls
+// U+0080..U+009F, not only what QString::trimmed() calls space.
 QStringView trimmed(QStringView text)
 {
-    const auto isTrimmed = [](QChar c) { return c.unicode() <= u' '; };
+    const auto isTrimmed = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= u' ' || (u >= u'\x7F' && u <= u'\x9F');
+    };
     while (!text.isEmpty() && isTrimmed(text.front()))
         text = text.sliced(1);
     while (!text.isEmpty() && isTrimmed(text.back()))

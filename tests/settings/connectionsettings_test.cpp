@@ -44,8 +44,10 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Start-up loads the file, and closing saves what was loaded: the file after that close.
-TEST_F(ConnectionSettingsFile, LoadingAndSavingAgainFollowTheFileRules)
+// Each case loads as start-up does and saves the result as closing does; saved is the file
+// after that close. The store's rules and the port's conversion have their own tables, in
+// settingsstore_test.cpp and portrules_test.cpp.
+TEST_F(ConnectionSettingsFile, LoadingDefaultsAbsentKeysAndClampsThePortAndSavingWritesThatBack)
 {
     const struct
     {
@@ -55,55 +57,17 @@ TEST_F(ConnectionSettingsFile, LoadingAndSavingAgainFollowTheFileRules)
         std::int32_t port;
         QByteArray saved;
     } cases[] = {
-        {"no file", std::nullopt, u"localhost"_s, 1,
+        {"no file gives both defaults", std::nullopt, u"localhost"_s, 1,
          bytes("[connection]\r\nhostname=localhost\r\nport=1\r\n\r\n")},
-        {"empty host", bytes("[connection]\r\nhostname=\r\n"), u""_s, 1,
+        {"an empty host is kept, the default is only for an absent key",
+         bytes("[connection]\r\nhostname=\r\n"), u""_s, 1,
          bytes("[connection]\r\nhostname=\r\nport=1\r\n\r\n")},
-        {"port 0", bytes("[connection]\nport=0"), u"localhost"_s, 1,
+        {"port 0 is clamped to 1", bytes("[connection]\nport=0"), u"localhost"_s, 1,
          bytes("[connection]\r\nport=1\r\nhostname=localhost\r\n\r\n")},
-        {"port 70000", bytes("[connection]\nport=70000"), u"localhost"_s, 65535,
+        {"port 70000 is clamped to 65535", bytes("[connection]\nport=70000"), u"localhost"_s, 65535,
          bytes("[connection]\r\nport=65535\r\nhostname=localhost\r\n\r\n")},
-        {"port -5", bytes("[connection]\nport=-5"), u"localhost"_s, 1,
-         bytes("[connection]\r\nport=1\r\nhostname=localhost\r\n\r\n")},
-        {"port abc", bytes("[connection]\nport=abc"), u"localhost"_s, 1,
-         bytes("[connection]\r\nport=1\r\nhostname=localhost\r\n\r\n")},
-        {"port beyond 32 bits", bytes("[connection]\nport=99999999999"), u"localhost"_s, 1,
-         bytes("[connection]\r\nport=1\r\nhostname=localhost\r\n\r\n")},
-        {"hexadecimal port", bytes("[connection]\nport=0x50"), u"localhost"_s, 80,
-         bytes("[connection]\r\nport=80\r\nhostname=localhost\r\n\r\n")},
-        {"empty port", bytes("[connection]\nport="), u"localhost"_s, 1,
-         bytes("[connection]\r\nport=1\r\nhostname=localhost\r\n\r\n")},
-        {"blanks around = and at the ends", bytes("[connection]\n  port  =  8080  \nhostname = h "),
-         u"h"_s, 8080, bytes("[connection]\r\nport=8080\r\nhostname=h\r\n\r\n")},
-        {"names in other case", bytes("[CONNECTION]\r\nHostName=example\r\n"), u"example"_s, 1,
-         bytes("[CONNECTION]\r\nhostname=example\r\nport=1\r\n\r\n")},
-        {"two sections", bytes("[connection]\nhostname=a\nport=2\n[connection]\nhostname=b"),
-         u"b"_s, 1,
-         bytes("[connection]\r\nhostname=a\r\nport=2\r\n\r\n"
-               "[connection]\r\nhostname=b\r\nport=1\r\n\r\n")},
-        {"comments, lines before the first section and a foreign section",
-         bytes("top=1\n;note\n[other]\n;c\nk = v\nplain\n\n[connection]\nport=9"), u"localhost"_s,
-         9,
-         bytes("[other]\r\nk=v\r\nplain\r\n\r\n"
-               "[connection]\r\nport=9\r\nhostname=localhost\r\n\r\n")},
-        {"UTF-8 with mark", bytes("\xEF\xBB\xBF[connection]\nhostname=h\xC3\xB4st"), u"hôst"_s, 1,
-         bytes("\xEF\xBB\xBF[connection]\r\nhostname=h\xC3\xB4st\r\nport=1\r\n\r\n")},
-        {"UTF-16 little-endian",
-         bytes("\xFF\xFE[\0c\0o\0n\0n\0e\0c\0t\0i\0o\0n\0]\0\n\0p\0o\0r\0t\0=\0"
-               "7\0"),
-         u"localhost"_s, 7,
-         bytes("\xFF\xFE[\0c\0o\0n\0n\0e\0c\0t\0i\0o\0n\0]\0\r\0\n\0p\0o\0r\0t\0=\0"
-               "7\0\r\0\n\0"
-               "h\0o\0s\0t\0n\0a\0m\0e\0=\0l\0o\0c\0a\0l\0h\0o\0s\0t\0\r\0\n\0\r\0\n\0")},
-        {"UTF-16 big-endian",
-         bytes("\xFE\xFF\0[\0c\0o\0n\0n\0e\0c\0t\0i\0o\0n\0]\0\n\0p\0o\0r\0t\0=\0"
-               "7"),
-         u"localhost"_s, 7,
-         bytes("\xFE\xFF\0[\0c\0o\0n\0n\0e\0c\0t\0i\0o\0n\0]\0\r\0\n\0p\0o\0r\0t\0=\0"
-               "7\0\r\0\n"
-               "\0h\0o\0s\0t\0n\0a\0m\0e\0=\0l\0o\0c\0a\0l\0h\0o\0s\0t\0\r\0\n\0\r\0\n")},
-        {"no mark, a character from 0x80 to 0xFF", bytes("[connection]\nhostname=caf\xE9\x80"),
-         u"café€"_s, 1, bytes("[connection]\r\nhostname=caf\xE9\x80\r\nport=1\r\n\r\n")},
+        {"the port is read with the integer reader", bytes("[connection]\nport=0x50"),
+         u"localhost"_s, 80, bytes("[connection]\r\nport=80\r\nhostname=localhost\r\n\r\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

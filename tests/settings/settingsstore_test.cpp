@@ -45,6 +45,15 @@ TEST(SettingsStore, ReadingKeepsSectionsWithTheirTrimmedLinesInFileOrder)
         {"blanks and control characters are trimmed, no-break spaces are not",
          bytes(" \t\x01[s]\x1F\n\x02 a = b \x7F\xA0 \n"),
          {{"s", {QString::fromUtf16(u"a=b \x7F\xA0")}}}},
+        {"DEL is trimmed at the ends of lines, section names, keys and values",
+         bytes("\x7F[\x7Fs\x7F]\x7F\n\x7Fk\x7F=\x7Fv\x7F\n"),
+         {{"s", {"k=v"}}}},
+        {"the undefined Windows-1252 bytes are C1 controls and are trimmed, its characters are not",
+         bytes("\x81[\x8Ds\x8F]\x90\n\x9D\x80k\x81=\x8Dv\x9F\x90\n"),
+         {{"s", {u"€k=vŸ"_s}}}},
+        {"C1 controls from U+0080 to U+009F are trimmed",
+         bytes("\xEF\xBB\xBF\xC2\x85[s]\n\xC2\x80k\xC2\x9F=v\xC2\x85\n"),
+         {{"s", {"k=v"}}}},
         {"comments and empty lines are dropped",
          bytes("[s]\n;note\n  ;indented\n\n#kept"),
          {{"s", {"#kept"}}}},
@@ -61,6 +70,7 @@ TEST(SettingsStore, ReadingKeepsSectionsWithTheirTrimmedLinesInFileOrder)
          bytes("[s]\nplain  text\nk=v"),
          {{"s", {"plain  text", "k=v"}}}},
         {"a NUL ends the text", bytes("[s]\na=1\0\nb=2\n[t]"), {{"s", {"a=1"}}}},
+        {"a NUL first leaves nothing", bytes("\0[s]\na=1"), {}},
         {"equal section names are all kept",
          bytes("[c]\na=1\n[C]\na=2"),
          {{"c", {"a=1"}}, {"C", {"a=2"}}}},
@@ -100,6 +110,12 @@ TEST(SettingsStore, ByteOrderMarkChoosesTheEncodingThatWritingKeeps)
         {"a mark alone", bytes("\xEF\xBB\xBF"), Encoding::Utf8, u"default"_s,
          bytes("\xEF\xBB\xBF")},
         {"an empty file", QByteArray(), Encoding::Ansi, u"default"_s, QByteArray()},
+        {"no mark keeps a no-break space as byte A0",
+         bytes("[s]\nk=a\xA0"
+               "b"),
+         Encoding::Ansi, u"a\u00A0b"_s,
+         bytes("[s]\r\nk=a\xA0"
+               "b\r\n\r\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +151,10 @@ TEST(SettingsStore, LookupIgnoresCaseAndFindsTheLastOccurrence)
         {"a value with =", bytes("[connection]\nhostname=a=b"), u"a=b"_s},
         {"a line without = is no key", bytes("[connection]\nhostname"), std::nullopt},
         {"an absent section", bytes("[other]\nhostname=a"), std::nullopt},
+        {"a section and a key with DEL at their edge",
+         bytes("\x7F[connection\x7F]\n\x7Fhostname\x7F=x\x7F"), u"x"_s},
+        {"a section and a key with C1 controls at their edge",
+         utf16(u"[\u0085connection]\nhostname\u009F=x\u0085", false), u"x"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +185,10 @@ TEST(SettingsStore, SettingAKeyReplacesOnlyItsLastLineOrAppendsIt)
         {"of two sections only the last changes",
          bytes("[connection]\nhostname=a\n[connection]\nhostname=b"),
          bytes("[connection]\r\nhostname=a\r\n\r\n[connection]\r\nhostname=  v \r\n\r\n")},
+        {"a section and a key with DEL at their edge are replaced, not added again",
+         bytes("[\x7F"
+               "connection]\n\x7Fhostname\x7F=a\x7F"),
+         bytes("[connection]\r\nhostname=  v \r\n\r\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
