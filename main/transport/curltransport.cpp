@@ -7,18 +7,32 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 namespace {
 
-// What the header and write callbacks collect of the final response.
-struct Reply
+// A success body is held whole before it is decoded, so a longer one is refused.
+constexpr qsizetype BodyLimit = 16 * 1024 * 1024;
+
+// Why the callbacks cut a transfer short.
+enum class Stop {
+    None,
+    FailureReply,
+    BodyTooLong,
+};
+
+// What the header and write callbacks learn of the reply while it arrives.
+struct Transfer
 {
+    CURL *easy = nullptr;
+    // Of the latest response: interim 1xx ones come before the final one.
     QByteArray statusLine;
-    QByteArray contentType;
-    bool hasLocation = false;
+    // Whether the blank line that ends the latest response's headers has come.
+    bool headersEnded = false;
     QByteArray body;
+    Stop stop = Stop::None;
 };
 
 struct EasyCleanup
@@ -31,7 +45,12 @@ struct ListCleanup
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
-QString transportFailureText(CURLcode code, const char *errorBuffer)
+const QString IncompleteKind =
+    QStringLiteral("Spojení se serverem skončilo dříve, než došla celá odpověď");
+
+// requestSent tells the reply's errors from those of the URL, which libcurl 7.88 reports with
+// the same codes.
+QString transportFailureText(CURLcode code, const char *errorBuffer, bool requestSent)
 {
     QString kind;
     switch (code) {
@@ -45,12 +64,24 @@ QString transportFailureText(CURLcode code, const char *errorBuffer)
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-        kind = QStringLiteral("Spojení se serverem skončilo dříve, než došla celá odpověď");
+        kind = IncompleteKind;
+        break;
+    // libcurl reports a reply without a valid status line as an unsupported protocol.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        kind = requestSent ? QStringLiteral("Odpověď serveru není platná odpověď HTTP")
+                           : QStringLiteral("Adresa serveru je neplatná");
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+        kind = QStringLiteral("Odpověď serveru není platná odpověď HTTP");
         break;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_LOGIN_DENIED:
         kind = QStringLiteral("Adresa serveru je neplatná");
+        break;
+    // libcurl reports a header line past its limit as running out of memory.
+    case CURLE_OUT_OF_MEMORY:
+        kind = requestSent ? QStringLiteral("Hlavička odpovědi serveru je příliš dlouhá")
+                           : QStringLiteral("Chyba při komunikaci se serverem");
         break;
     default:
         kind = QStringLiteral("Chyba při komunikaci se serverem");
@@ -66,7 +97,7 @@ void setOption(CURL *easy, CURLoption option, Value value, const char *errorBuff
 {
     const CURLcode code = curl_easy_setopt(easy, option, value);
     if (code != CURLE_OK)
-        throw Failure(transportFailureText(code, errorBuffer));
+        throw Failure(transportFailureText(code, errorBuffer, false));
 }
 
 void initCurlOnce()
@@ -74,17 +105,28 @@ void initCurlOnce()
     // A function-local static makes the one global initialisation thread-safe.
     static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK)
-        throw Failure(transportFailureText(code, ""));
+        throw Failure(transportFailureText(code, "", false));
 }
 
-constexpr QByteArrayView LocationName("Location");
-constexpr QByteArrayView ContentTypeName("Content-Type");
-
-// Header names are matched in any letter case.
-bool isHeader(QByteArrayView line, QByteArrayView name)
+// The value of the final response's last header of that name (in any letter case), or null.
+const char *headerValue(CURL *easy, const char *name)
 {
-    return line.size() > name.size() && line[name.size()] == ':' &&
-           line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0;
+    curl_header *header = nullptr;
+    // Only the final response's own headers: neither interim 1xx ones nor trailers.
+    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return nullptr;
+    if (header->amount > 1 &&
+        curl_easy_header(easy, name, header->amount - 1, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return nullptr;
+    return header->value;
+}
+
+// Success is a 2xx status without a Location header, which makes any status a redirection.
+bool isSuccessReply(CURL *easy)
+{
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status <= 299 && headerValue(easy, "Location") == nullptr;
 }
 
 // No exception may cross libcurl's C frames; returning a short count aborts the transfer.
@@ -92,20 +134,19 @@ size_t onHeader(char *data, size_t size, size_t count, void *userData)
 {
     const size_t length = size * count;
     try {
-        auto &reply = *static_cast<Reply *>(userData);
+        auto &transfer = *static_cast<Transfer *>(userData);
         QByteArrayView line(data, static_cast<qsizetype>(length));
         if (line.endsWith('\n'))
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
-        // Each status line starts a new response, so interim 1xx ones leave nothing behind.
-        if (line.startsWith("HTTP/")) {
-            reply = Reply{};
-            reply.statusLine = line.toByteArray();
-        } else if (isHeader(line, LocationName)) {
-            reply.hasLocation = true;
-        } else if (isHeader(line, ContentTypeName)) {
-            reply.contentType = line.sliced(ContentTypeName.size() + 1).trimmed().toByteArray();
+        // A blank line ends a response's headers; a status line starts the next response, so
+        // interim 1xx ones leave nothing behind.
+        if (line.isEmpty()) {
+            transfer.headersEnded = true;
+        } else if (line.startsWith("HTTP/")) {
+            transfer.statusLine = line.toByteArray();
+            transfer.headersEnded = false;
         }
         return length;
     } catch (...) {
@@ -117,7 +158,25 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 {
     const size_t length = size * count;
     try {
-        static_cast<Reply *>(userData)->body.append(data, static_cast<qsizetype>(length));
+        auto &transfer = *static_cast<Transfer *>(userData);
+        if (transfer.body.isEmpty()) {
+            // A failure reply's body is never processed, so the transfer stops at its first bytes.
+            if (!isSuccessReply(transfer.easy)) {
+                transfer.stop = Stop::FailureReply;
+                return 0;
+            }
+            curl_off_t declared = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+            if (declared > 0)
+                transfer.body.reserve(
+                    static_cast<qsizetype>(std::min<curl_off_t>(declared, BodyLimit)));
+        }
+        if (length > static_cast<size_t>(BodyLimit - transfer.body.size())) {
+            transfer.stop = Stop::BodyTooLong;
+            transfer.body = QByteArray();
+            return 0;
+        }
+        transfer.body.append(data, static_cast<qsizetype>(length));
         return length;
     } catch (...) {
         return 0;
@@ -131,15 +190,16 @@ QString CurlTransport::get(const QString &url)
     initCurlOnce();
     // Declared before the handle, so that they outlive it.
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Reply reply;
+    Transfer transfer;
     // An empty value removes libcurl's default "Accept: */*"; Host is the only header sent.
     const std::unique_ptr<curl_slist, ListCleanup> headers(curl_slist_append(nullptr, "Accept:"));
     if (!headers)
-        throw Failure(transportFailureText(CURLE_OUT_OF_MEMORY, errorBuffer));
+        throw Failure(transportFailureText(CURLE_OUT_OF_MEMORY, errorBuffer, false));
     const std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
     if (!handle)
-        throw Failure(transportFailureText(CURLE_FAILED_INIT, errorBuffer));
+        throw Failure(transportFailureText(CURLE_FAILED_INIT, errorBuffer, false));
     CURL *easy = handle.get();
+    transfer.easy = easy;
     setOption(easy, CURLOPT_ERRORBUFFER, errorBuffer, errorBuffer);
 
     const QByteArray urlText = url.toUtf8();
@@ -161,17 +221,29 @@ QString CurlTransport::get(const QString &url)
     // Signals for name resolution would not be safe next to other threads.
     setOption(easy, CURLOPT_NOSIGNAL, 1L, errorBuffer);
     setOption(easy, CURLOPT_HEADERFUNCTION, onHeader, errorBuffer);
-    setOption(easy, CURLOPT_HEADERDATA, &reply, errorBuffer);
+    setOption(easy, CURLOPT_HEADERDATA, &transfer, errorBuffer);
     setOption(easy, CURLOPT_WRITEFUNCTION, onBody, errorBuffer);
-    setOption(easy, CURLOPT_WRITEDATA, &reply, errorBuffer);
+    setOption(easy, CURLOPT_WRITEDATA, &transfer, errorBuffer);
 
     const CURLcode code = curl_easy_perform(easy);
-    if (code != CURLE_OK)
-        throw Failure(transportFailureText(code, errorBuffer));
-
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299 || reply.hasLocation)
-        throw Failure(QString::fromLatin1(reply.statusLine));
-    return decodeBody(reply.body, reply.contentType);
+    switch (transfer.stop) {
+    case Stop::BodyTooLong:
+        throw Failure(QStringLiteral("Odpověď serveru je delší než 16 MiB"));
+    case Stop::FailureReply:
+        throw Failure(QString::fromLatin1(transfer.statusLine));
+    case Stop::None:
+        break;
+    }
+    if (code != CURLE_OK) {
+        long requestSize = 0;
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        throw Failure(transportFailureText(code, errorBuffer, requestSize > 0));
+    }
+    // libcurl takes a connection closed within the headers for the end of a bodiless reply.
+    if (!transfer.headersEnded)
+        throw Failure(IncompleteKind + QStringLiteral(": hlavičky odpovědi nedošly celé"));
+    if (!isSuccessReply(easy))
+        throw Failure(QString::fromLatin1(transfer.statusLine));
+    const char *contentType = headerValue(easy, "Content-Type");
+    return decodeBody(transfer.body, contentType ? QByteArrayView(contentType) : QByteArrayView());
 }

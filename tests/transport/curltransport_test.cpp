@@ -11,12 +11,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -121,12 +124,23 @@ private:
     std::int32_t m_port = 0;
 };
 
+// Letters 'x' that the raw server sends after a reply's fixed bytes, so that a large body needs
+// no large string. As chunks they make a chunked body that never reaches its last chunk.
+struct Letters
+{
+    std::uint64_t count = 0;
+    bool asChunks = false;
+};
+
 // Answers one connection with exact bytes, where cpp-httplib cannot: any status line, interim
-// responses, a reply cut short. The connection is closed after the bytes.
+// responses, a reply cut short or too large. The connection is closed after the bytes, and no
+// second one is taken, so that a request the client should not make (a followed redirection, a
+// retry with credentials) is refused.
 class RawServer
 {
 public:
-    explicit RawServer(std::string reply) : m_reply(std::move(reply))
+    explicit RawServer(std::string reply, Letters letters = {})
+        : m_reply(std::move(reply)), m_letters(letters)
     {
         if (listen(m_listener.fd(), 1) != 0)
             throw std::runtime_error("the raw test server cannot listen");
@@ -135,6 +149,13 @@ public:
 
     ~RawServer()
     {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            // Wakes a recv() or send() that waits on a client which neither reads nor closes.
+            if (m_client >= 0)
+                shutdown(m_client, SHUT_RDWR);
+        }
         // Wakes accept() when no client came.
         shutdown(m_listener.fd(), SHUT_RDWR);
         m_thread.join();
@@ -148,6 +169,15 @@ private:
         const int client = accept(m_listener.fd(), nullptr, nullptr);
         if (client < 0)
             return;
+        shutdown(m_listener.fd(), SHUT_RDWR);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                close(client);
+                return;
+            }
+            m_client = client;
+        }
         std::string request;
         char buffer[1024];
         while (request.find("\r\n\r\n") == std::string::npos) {
@@ -156,39 +186,132 @@ private:
                 break;
             request.append(buffer, static_cast<std::size_t>(n));
         }
-        send(client, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+        // A send fails as soon as the client has closed, so a client that stops reading early
+        // also stops the server.
+        if (sendAll(client, m_reply))
+            sendLetters(client);
+        const std::lock_guard lock(m_mutex);
+        m_client = -1;
         close(client);
+    }
+
+    void sendLetters(int client) const
+    {
+        const std::string piece(64 * 1024, 'x');
+        std::uint64_t left = m_letters.count;
+        while (left > 0) {
+            const std::string_view letters(piece.data(),
+                                           std::min<std::uint64_t>(left, piece.size()));
+            const bool sent = m_letters.asChunks
+                                  ? sendAll(client, chunkSizeLine(letters.size())) &&
+                                        sendAll(client, letters) && sendAll(client, "\r\n")
+                                  : sendAll(client, letters);
+            if (!sent)
+                return;
+            left -= letters.size();
+        }
+    }
+
+    static std::string chunkSizeLine(std::size_t size)
+    {
+        std::ostringstream line;
+        line << std::hex << size << "\r\n";
+        return line.str();
+    }
+
+    static bool sendAll(int client, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
     }
 
     LoopbackSocket m_listener;
     std::string m_reply;
+    Letters m_letters;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    int m_client = -1;
     std::thread m_thread;
 };
 
-// The failure's text, or nothing when the request succeeded.
-std::optional<QString> failureOf(const QString &url)
+// A reply of the status line and headers in head, then a Content-Length and the body.
+std::string withBody(const std::string &head, const std::string &body)
 {
-    try {
-        CurlTransport().get(url);
-    } catch (const Failure &failure) {
-        return failure.text();
-    }
-    return std::nullopt;
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-void expectFailureOfKind(const QString &url, const QString &kind)
+// How a request ends: with the decoded body, or with a failure of exactly this text. Of a
+// transport error only the kind is fixed, since curl's detail follows it.
+struct Outcome
 {
-    const std::optional<QString> text = failureOf(url);
-    ASSERT_TRUE(text.has_value());
-    const QString prefix = kind + u": "_s;
-    EXPECT_TRUE(text->startsWith(prefix)) << text->toStdString();
-    EXPECT_GT(text->size(), prefix.size()) << "curl's detail is missing";
+    enum class Kind {
+        Body,
+        Failure,
+        TransportError,
+    };
+    Kind kind;
+    QString text;
+};
+
+Outcome body(const QString &text)
+{
+    return {Outcome::Kind::Body, text};
 }
+
+Outcome failure(const QString &text)
+{
+    return {Outcome::Kind::Failure, text};
+}
+
+Outcome transportError(const QString &kind)
+{
+    return {Outcome::Kind::TransportError, kind};
+}
+
+void expectOutcome(const QString &url, const Outcome &expected)
+{
+    QString text;
+    try {
+        text = CurlTransport().get(url);
+    } catch (const Failure &failure) {
+        const QString prefix = expected.text + u": "_s;
+        switch (expected.kind) {
+        case Outcome::Kind::Body:
+            ADD_FAILURE() << "the request failed: " << failure.text().toStdString();
+            break;
+        case Outcome::Kind::Failure:
+            EXPECT_EQ(failure.text(), expected.text);
+            break;
+        case Outcome::Kind::TransportError:
+            EXPECT_TRUE(failure.text().startsWith(prefix)) << failure.text().toStdString();
+            EXPECT_GT(failure.text().size(), prefix.size()) << "curl's detail is missing";
+            break;
+        }
+        return;
+    }
+    if (expected.kind == Outcome::Kind::Body)
+        EXPECT_EQ(text, expected.text);
+    else
+        ADD_FAILURE() << "the request succeeded with " << text.size() << " characters";
+}
+
+constexpr std::uint64_t SixteenMiB = 16 * 1024 * 1024;
+// The raw server gives up there, so that a client that reads on fails instead of waiting.
+constexpr std::uint64_t EndlessBody = 4 * SixteenMiB;
 
 const QString ResolveKind = u"Název serveru nelze přeložit na adresu"_s;
 const QString ConnectKind = u"Nelze se připojit k serveru"_s;
 const QString IncompleteKind = u"Spojení se serverem skončilo dříve, než došla celá odpověď"_s;
 const QString AddressKind = u"Adresa serveru je neplatná"_s;
+const QString NotHttpKind = u"Odpověď serveru není platná odpověď HTTP"_s;
+const QString LongHeaderKind = u"Hlavička odpovědi serveru je příliš dlouhá"_s;
+const QString HeadersCutOff = IncompleteKind + u": hlavičky odpovědi nedošly celé"_s;
+const QString BodyTooLong = u"Odpověď serveru je delší než 16 MiB"_s;
 
 // Environment variables that would send a request through a proxy, for one test.
 class ProxyEnvironment
@@ -240,157 +363,130 @@ TEST(CurlTransport, SendsAPlainGetWithOnlyTheHostHeader)
     }
 }
 
-TEST(CurlTransport, DecodesASuccessBodyByTheCharsetOfItsContentType)
-{
-    struct Case
-    {
-        const char *name;
-        int status;
-        const char *contentType;
-        std::string body;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"no charset: one character per byte", 200, "text/plain", "a\x80\xC5\x99\xFF",
-         u"a\u0080\u00C5\u0099\u00FF"_s},
-        {"charset UTF-8", 200, "text/plain; charset=UTF-8", "a\xC5\x99\xC3\xA9", u"ařé"_s},
-        {"charset utf8 in lower case", 200, "text/plain;charset=utf8", "\xC5\xA1", u"š"_s},
-        {"invalid UTF-8 gives an empty text", 200, "text/plain; charset=UTF-8", "a\xFF\xFEz",
-         u""_s},
-        {"a byte-order mark stays", 200, "text/plain; charset=UTF-8", "\xEF\xBB\xBFKonec hry",
-         u"\uFEFFKonec hry"_s},
-        {"other charset: one character per byte", 200, "text/plain; charset=windows-1250", "\x9A",
-         u"\u009A"_s},
-        {"empty body", 200, "text/plain", "", u""_s},
-        {"204 without body", 204, nullptr, "", u""_s},
-        {"another 2xx status", 203, "text/plain", "x", u"x"_s},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        LocalServer server([&c](const httplib::Request &, httplib::Response &response) {
-            response.status = c.status;
-            if (c.contentType)
-                response.set_content(c.body, c.contentType);
-        });
-        try {
-            EXPECT_EQ(CurlTransport().get(startUrl(Host, server.port())), c.expected);
-        } catch (const Failure &failure) {
-            ADD_FAILURE() << failure.text().toStdString();
-        }
-    }
-}
-
-TEST(CurlTransport, FailsWithTheStatusLineOnEveryOtherReply)
-{
-    struct Case
-    {
-        const char *name;
-        int status;
-        const char *locationHeader;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"redirection", 302, "Location", u"HTTP/1.1 302 Found"_s},
-        {"success status with a Location", 200, "location", u"HTTP/1.1 200 OK"_s},
-        {"no content with a Location", 204, "LOCATION", u"HTTP/1.1 204 No Content"_s},
-        {"credentials wanted", 401, nullptr, u"HTTP/1.1 401 Unauthorized"_s},
-        {"proxy credentials wanted", 407, nullptr, u"HTTP/1.1 407 Proxy Authentication Required"_s},
-        {"not found", 404, nullptr, u"HTTP/1.1 404 Not Found"_s},
-        {"server error", 500, nullptr, u"HTTP/1.1 500 Internal Server Error"_s},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        LocalServer server([&c](const httplib::Request &, httplib::Response &response) {
-            response.status = c.status;
-            if (c.locationHeader)
-                response.set_header(c.locationHeader, "/elsewhere");
-            if (c.status == 401)
-                response.set_header("WWW-Authenticate", "Basic realm=\"poklady\"");
-            if (c.status == 407)
-                response.set_header("Proxy-Authenticate", "Basic realm=\"poklady\"");
-            if (c.status != 204)
-                response.set_content("Chyba: this body is not read", "text/plain");
-        });
-        EXPECT_EQ(failureOf(startUrl(Host, server.port())), c.expected);
-        // Nothing followed the Location, nor answered the credentials request.
-        EXPECT_EQ(server.received().size(), 1u);
-    }
-}
-
-TEST(CurlTransport, TakesTheFinalStatusLineExactlyAsReceived)
+TEST(CurlTransport, EndsEachReplyInItsBodyOrItsFailure)
 {
     struct Case
     {
         const char *name;
         std::string reply;
-        QString expected;
+        Outcome expected;
+        Letters letters = {};
     };
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string plain = ok + "Content-Type: text/plain\r\n";
+    const std::string utf8 = ok + "Content-Type: text/plain; charset=UTF-8\r\n";
     const Case cases[] = {
-        {"unusual reason phrase, read one character per byte",
-         "HTTP/1.1 404 Nic tu nen\xED  ani tady\r\nContent-Length: 5\r\n\r\nnikde",
-         u"HTTP/1.1 404 Nic tu není  ani tady"_s},
-        {"bare line feeds", "HTTP/1.1 418 Konvice\nContent-Length: 0\n\n",
-         u"HTTP/1.1 418 Konvice"_s},
-        {"after an interim response",
-         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 403 Zakazano\r\n"
-         "Content-Length: 0\r\n\r\n",
-         u"HTTP/1.1 403 Zakazano"_s},
+        // A 2xx reply without a Location gives its body, decoded by its Content-Type's charset.
+        {"no charset: one character per byte", withBody(plain, "a\x80\xC5\x99\xFF"),
+         body(u"a\u0080\u00C5\u0099\u00FF"_s)},
+        {"charset UTF-8", withBody(utf8, "a\xC5\x99\xC3\xA9"), body(u"ařé"_s)},
+        {"charset utf8 in lower case",
+         withBody(ok + "content-type: text/plain;charset=utf8\r\n", "\xC5\xA1"), body(u"š"_s)},
+        {"invalid UTF-8 gives an empty text", withBody(utf8, "a\xFF\xFEz"), body(u""_s)},
+        {"a byte-order mark stays", withBody(utf8, "\xEF\xBB\xBFKonec hry"),
+         body(u"\uFEFFKonec hry"_s)},
+        {"other charset: one character per byte",
+         withBody(ok + "Content-Type: text/plain; charset=windows-1250\r\n", "\x9A"),
+         body(u"\u009A"_s)},
+        {"empty body", withBody(plain, ""), body(u""_s)},
+        {"204 without body", "HTTP/1.1 204 No Content\r\n\r\n", body(u""_s)},
+        {"another 2xx status", withBody("HTTP/1.1 203 Non-Authoritative Information\r\n", "x"),
+         body(u"x"_s)},
+        {"the headers of an interim response do not count",
+         "HTTP/1.1 100 Continue\r\nContent-Type: text/plain; charset=UTF-8\r\nLocation: "
+         "/x\r\n\r\n" +
+             withBody(ok, "\xC5\x99"),
+         body(u"\u00C5\u0099"_s)},
+        {"a trailer does not count as a header",
+         ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nLocation: /x\r\n\r\n",
+         body(u"ok"_s)},
+        {"HTTP/1.0 body ended by closing", "HTTP/1.0 200 OK\r\n\r\nKonec hry",
+         body(u"Konec hry"_s)},
+        {"a body of exactly 16 MiB",
+         ok + "Content-Length: 16777216\r\n\r\n",
+         body(QString(SixteenMiB, u'x')),
+         {SixteenMiB}},
+
+        // Every other reply fails with its final status line exactly as received; its body,
+        // however long, is not read.
+        {"redirection", withBody("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n", "Jinde"),
+         failure(u"HTTP/1.1 302 Found"_s)},
+        {"success status with a Location", withBody(ok + "location: /elsewhere\r\n", "Jinde"),
+         failure(u"HTTP/1.1 200 OK"_s)},
+        {"no content with a Location", "HTTP/1.1 204 No Content\r\nLOCATION: /elsewhere\r\n\r\n",
+         failure(u"HTTP/1.1 204 No Content"_s)},
+        {"3xx without a Location", "HTTP/1.1 304 Not Modified\r\n\r\n",
+         failure(u"HTTP/1.1 304 Not Modified"_s)},
         {"HTTP/1.0 redirection", "HTTP/1.0 301 Pryc\r\nLocation: http://127.0.0.1:1/\r\n\r\n",
-         u"HTTP/1.0 301 Pryc"_s},
+         failure(u"HTTP/1.0 301 Pryc"_s)},
+        {"credentials wanted",
+         withBody("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"poklady\"\r\n",
+                  "Chyba: heslo"),
+         failure(u"HTTP/1.1 401 Unauthorized"_s)},
+        {"proxy credentials wanted",
+         withBody("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                  "Proxy-Authenticate: Basic realm=\"poklady\"\r\n",
+                  "Chyba: heslo"),
+         failure(u"HTTP/1.1 407 Proxy Authentication Required"_s)},
+        {"not found", withBody("HTTP/1.1 404 Not Found\r\n", "Chyba: nic tu neni"),
+         failure(u"HTTP/1.1 404 Not Found"_s)},
+        {"server error with a body past the 16 MiB limit",
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 104857600\r\n\r\n",
+         failure(u"HTTP/1.1 500 Internal Server Error"_s),
+         {100 * 1024 * 1024}},
+        {"unusual reason phrase, read one character per byte",
+         withBody("HTTP/1.1 404 Nic tu nen\xED  ani tady\r\n", "nikde"),
+         failure(u"HTTP/1.1 404 Nic tu není  ani tady"_s)},
+        {"bare line feeds", "HTTP/1.1 418 Konvice\nContent-Length: 0\n\n",
+         failure(u"HTTP/1.1 418 Konvice"_s)},
+        {"after an interim response",
+         "HTTP/1.1 100 Continue\r\n\r\n" + withBody("HTTP/1.1 403 Zakazano\r\n", ""),
+         failure(u"HTTP/1.1 403 Zakazano"_s)},
+
+        // A reply that ends before it is complete, or is no HTTP reply at all, fails with the
+        // kind of error.
+        {"closed without a reply", "", transportError(IncompleteKind)},
+        {"body cut short", ok + "Content-Length: 10\r\n\r\nabc", transportError(IncompleteKind)},
+        {"headers cut off within a line", ok + "Content-Type: text/pl", failure(HeadersCutOff)},
+        {"headers cut off after the status line", ok, failure(HeadersCutOff)},
+        {"headers cut off after an interim response", "HTTP/1.1 100 Continue\r\n\r\n" + plain,
+         failure(HeadersCutOff)},
+        {"headers of a failure reply cut off", "HTTP/1.1 404 Not Found\r\nContent-Ty",
+         failure(HeadersCutOff)},
+        {"no status line", "HELLO\r\n\r\n", transportError(NotHttpKind)},
+        {"a bare body", "Konec hry\r\n", transportError(NotHttpKind)},
+        {"a header line without a colon", ok + "Konec hry\r\n\r\n", transportError(NotHttpKind)},
+        {"a 10 MiB header line",
+         ok + "X-Filler: " + std::string(10 * 1024 * 1024, 'x') + "\r\n\r\n",
+         transportError(LongHeaderKind)},
+
+        // A success body past 16 MiB fails, and the transfer stops there.
+        {"a body of 16 MiB and one byte",
+         ok + "Content-Length: 16777217\r\n\r\n",
+         failure(BodyTooLong),
+         {SixteenMiB + 1}},
+        {"a chunked body without end",
+         ok + "Transfer-Encoding: chunked\r\n\r\n",
+         failure(BodyTooLong),
+         {EndlessBody, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RawServer server(c.reply);
-        EXPECT_EQ(failureOf(startUrl(Host, server.port())), c.expected);
+        RawServer server(c.reply, c.letters);
+        expectOutcome(startUrl(Host, server.port()), c.expected);
     }
 }
 
-TEST(CurlTransport, IgnoresInterimResponsesAndReadsAReplyEndedByClosing)
-{
-    struct Case
-    {
-        const char *name;
-        std::string reply;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"interim response first",
-         "HTTP/1.1 100 Continue\r\nContent-Type: text/plain; charset=UTF-8\r\nLocation: /x\r\n\r\n"
-         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n\xC5\x99",
-         u"\u00C5\u0099"_s},
-        {"HTTP/1.0 without length", "HTTP/1.0 200 OK\r\n\r\nKonec hry", u"Konec hry"_s},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        RawServer server(c.reply);
-        try {
-            EXPECT_EQ(CurlTransport().get(startUrl(Host, server.port())), c.expected);
-        } catch (const Failure &failure) {
-            ADD_FAILURE() << failure.text().toStdString();
-        }
-    }
-}
-
-TEST(CurlTransport, TransportErrorsNameTheirKind)
+TEST(CurlTransport, ConnectionErrorsNameTheirKind)
 {
     {
         SCOPED_TRACE("connection refused");
         const LoopbackSocket nobodyListens;
-        expectFailureOfKind(startUrl(Host, nobodyListens.port()), ConnectKind);
+        expectOutcome(startUrl(Host, nobodyListens.port()), transportError(ConnectKind));
     }
     {
         SCOPED_TRACE("name not resolved");
-        expectFailureOfKind(startUrl(u"poklady.invalid"_s, 80), ResolveKind);
-    }
-    {
-        SCOPED_TRACE("body cut short");
-        RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-        expectFailureOfKind(startUrl(Host, server.port()), IncompleteKind);
-    }
-    {
-        SCOPED_TRACE("closed without a reply");
-        RawServer server("");
-        expectFailureOfKind(startUrl(Host, server.port()), IncompleteKind);
+        expectOutcome(startUrl(u"poklady.invalid"_s, 80), transportError(ResolveKind));
     }
 }
 
@@ -409,6 +505,6 @@ TEST(CurlTransport, RefusesEverythingButPlainHttp)
     };
     for (const QString &url : urls) {
         SCOPED_TRACE(url.toStdString());
-        expectFailureOfKind(url, AddressKind);
+        expectOutcome(url, transportError(AddressKind));
     }
 }
