@@ -1,0 +1,181 @@
+#include "serveroptions.h"
+
+#include "boardgenerator.h"
+
+#include <limits>
+#include <utility>
+
+namespace server {
+
+namespace {
+
+// Decimal digits only, within min to max.
+std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t min, std::uint64_t max)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+struct NumberOption
+{
+    std::string_view name;
+    std::uint64_t min;
+    std::uint64_t max;
+};
+
+constexpr NumberOption PortOption{"--port", 0, 65535};
+constexpr NumberOption SeedOption{"--seed", 0, std::numeric_limits<std::uint64_t>::max()};
+constexpr NumberOption MovesOption{"--moves", 1, 100000};
+constexpr NumberOption TreasuresOption{"--treasures", 1, MaxTreasures};
+
+// Walks the arguments one option at a time: a name with its value after "=" or, when that is
+// missing, in the next argument. The first fault is kept, and what is read after it is
+// meaningless.
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader(std::span<const std::string_view> arguments) : m_arguments(arguments) {}
+
+    bool next()
+    {
+        if (m_error || m_next == m_arguments.size())
+            return false;
+        m_argument = m_arguments[m_next++];
+        const std::size_t equals = m_argument.find('=');
+        m_name = m_argument.substr(0, equals);
+        m_value.reset();
+        if (equals != std::string_view::npos)
+            m_value = m_argument.substr(equals + 1);
+        return true;
+    }
+
+    std::string_view name() const { return m_name; }
+    const std::optional<OptionError> &error() const { return m_error; }
+
+    void refuse() { fail("Neznámá volba: " + std::string(m_argument)); }
+
+    // An option without a value; gives back what it sets.
+    bool flag(bool set)
+    {
+        if (m_value)
+            fail("Volba " + std::string(m_name) + " nemá hodnotu.");
+        return set;
+    }
+
+    std::string text()
+    {
+        const std::string_view value = takeValue();
+        if (value.empty())
+            fail("Volba " + std::string(m_name) + " potřebuje hodnotu.");
+        return std::string(value);
+    }
+
+    std::uint64_t number(const NumberOption &option)
+    {
+        if (!m_value && m_next == m_arguments.size()) {
+            fail("Volba " + std::string(m_name) + " potřebuje hodnotu.");
+            return 0;
+        }
+        const std::string_view value = takeValue();
+        const std::optional<std::uint64_t> parsed = decimal(value, option.min, option.max);
+        if (!parsed)
+            fail("Neplatná hodnota volby " + std::string(m_name) + ": " + std::string(value) +
+                 " (povoleno " + std::to_string(option.min) + " až " + std::to_string(option.max) +
+                 ").");
+        return parsed.value_or(0);
+    }
+
+private:
+    std::string_view takeValue()
+    {
+        if (!m_value && m_next < m_arguments.size())
+            m_value = m_arguments[m_next++];
+        return m_value.value_or(std::string_view());
+    }
+
+    void fail(std::string text)
+    {
+        if (!m_error)
+            m_error = OptionError{std::move(text)};
+    }
+
+    std::span<const std::string_view> m_arguments;
+    std::size_t m_next = 0;
+    std::string_view m_argument;
+    std::string_view m_name;
+    std::optional<std::string_view> m_value;
+    std::optional<OptionError> m_error;
+};
+
+} // namespace
+
+std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::string_view> arguments)
+{
+    ServerOptions options;
+    ArgumentReader reader(arguments);
+    while (reader.next()) {
+        const std::string_view name = reader.name();
+        if (name == "--host")
+            options.host = reader.text();
+        else if (name == PortOption.name)
+            options.port = static_cast<int>(reader.number(PortOption));
+        else if (name == SeedOption.name)
+            options.seed = reader.number(SeedOption);
+        else if (name == MovesOption.name)
+            options.moves = static_cast<std::int32_t>(reader.number(MovesOption));
+        else if (name == TreasuresOption.name)
+            options.treasures = static_cast<int>(reader.number(TreasuresOption));
+        else if (name == "--rival")
+            options.withRival = reader.flag(true);
+        else if (name == "--no-rival")
+            options.withRival = reader.flag(false);
+        else if (name == "--quiet")
+            options.quiet = reader.flag(true);
+        else if (name == "--help")
+            options.help = reader.flag(true);
+        else
+            reader.refuse();
+    }
+    if (reader.error())
+        return *reader.error();
+    return options;
+}
+
+std::string usageText()
+{
+    return "Použití: poklady-server [volby]\n"
+           "Herní server Pokladů: odpovídá na /start a /tah?id=N&pohyb=L|P|D|N.\n"
+           "\n"
+           "  --host ADRESA      adresa, na které naslouchá (výchozí 127.0.0.1)\n"
+           "  --port ČÍSLO       port, 0 vybere volný (výchozí 8080)\n"
+           "  --seed ČÍSLO       semínko hracích ploch: hra se stejným číslem má pak\n"
+           "                     vždy stejnou plochu (výchozí náhodné)\n"
+           "  --moves ČÍSLO      tahy jedné hry, 1 až 100000 (výchozí 100)\n"
+           "  --treasures ČÍSLO  poklady na ploše, 1 až 50 (výchozí 10)\n"
+           "  --rival            hraje i soupeř serveru\n"
+           "  --no-rival         bez soupeře (výchozí)\n"
+           "  --quiet            nevypisuje jednotlivé požadavky\n"
+           "  --help             vypíše tuto nápovědu\n"
+           "\n"
+           "Prvním řádkem standardního výstupu je adresa, na které server naslouchá.\n";
+}
+
+std::string listeningAddress(const std::string &host, int port)
+{
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+} // namespace server

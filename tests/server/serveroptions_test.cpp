@@ -1,0 +1,108 @@
+#include "server/serveroptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace server;
+
+std::variant<ServerOptions, OptionError> parsed(std::vector<std::string_view> arguments)
+{
+    return parseOptions(arguments);
+}
+
+TEST(ServerOptions, DefaultsToALocalServerOnPort8080WithoutARival)
+{
+    const auto result = parsed({});
+    ASSERT_TRUE(std::holds_alternative<ServerOptions>(result));
+    const ServerOptions &options = std::get<ServerOptions>(result);
+    EXPECT_EQ(options.host, "127.0.0.1");
+    EXPECT_EQ(options.port, 8080);
+    EXPECT_FALSE(options.seed.has_value());
+    EXPECT_EQ(options.moves, 100);
+    EXPECT_EQ(options.treasures, 10);
+    EXPECT_FALSE(options.withRival);
+    EXPECT_FALSE(options.quiet);
+    EXPECT_FALSE(options.help);
+}
+
+TEST(ServerOptions, TakesValuesAsTheNextArgumentOrAfterAnEqualsSign)
+{
+    const auto result = parsed({"--host", "0.0.0.0", "--port=0", "--seed", "18446744073709551615",
+                                "--moves=1", "--treasures", "50", "--rival", "--quiet", "--help"});
+    ASSERT_TRUE(std::holds_alternative<ServerOptions>(result));
+    const ServerOptions &options = std::get<ServerOptions>(result);
+    EXPECT_EQ(options.host, "0.0.0.0");
+    EXPECT_EQ(options.port, 0);
+    EXPECT_EQ(options.seed, 18446744073709551615u);
+    EXPECT_EQ(options.moves, 1);
+    EXPECT_EQ(options.treasures, 50);
+    EXPECT_TRUE(options.withRival);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_TRUE(options.help);
+
+    const auto later = parsed({"--rival", "--no-rival", "--port", "1", "--port", "65535"});
+    ASSERT_TRUE(std::holds_alternative<ServerOptions>(later));
+    EXPECT_FALSE(std::get<ServerOptions>(later).withRival);
+    EXPECT_EQ(std::get<ServerOptions>(later).port, 65535);
+}
+
+struct ErrorCase
+{
+    std::vector<std::string_view> arguments;
+    const char *error;
+};
+
+TEST(ServerOptions, RefusesWhatItDoesNotKnowWithACzechReason)
+{
+    const ErrorCase cases[] = {
+        {{"--verbose"}, "Neznámá volba: --verbose"},
+        {{"8080"}, "Neznámá volba: 8080"},
+        {{"-p", "8080"}, "Neznámá volba: -p"},
+        {{"--port"}, "Volba --port potřebuje hodnotu."},
+        {{"--host"}, "Volba --host potřebuje hodnotu."},
+        {{"--host="}, "Volba --host potřebuje hodnotu."},
+        {{"--port", "65536"}, "Neplatná hodnota volby --port: 65536 (povoleno 0 až 65535)."},
+        {{"--port=-1"}, "Neplatná hodnota volby --port: -1 (povoleno 0 až 65535)."},
+        {{"--port", "--quiet"}, "Neplatná hodnota volby --port: --quiet (povoleno 0 až 65535)."},
+        {{"--port="}, "Neplatná hodnota volby --port:  (povoleno 0 až 65535)."},
+        {{"--moves", "0"}, "Neplatná hodnota volby --moves: 0 (povoleno 1 až 100000)."},
+        {{"--moves", "100001"}, "Neplatná hodnota volby --moves: 100001 (povoleno 1 až 100000)."},
+        {{"--treasures", "51"}, "Neplatná hodnota volby --treasures: 51 (povoleno 1 až 50)."},
+        {{"--treasures", " 5"}, "Neplatná hodnota volby --treasures:  5 (povoleno 1 až 50)."},
+        {{"--seed", "18446744073709551616"},
+         "Neplatná hodnota volby --seed: 18446744073709551616 (povoleno 0 až "
+         "18446744073709551615)."},
+        {{"--seed", "0x10"},
+         "Neplatná hodnota volby --seed: 0x10 (povoleno 0 až 18446744073709551615)."},
+        {{"--rival=1"}, "Volba --rival nemá hodnotu."},
+        {{"--quiet=", "--help"}, "Volba --quiet nemá hodnotu."},
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.error);
+        const auto result = parseOptions(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(result));
+        EXPECT_EQ(std::get<OptionError>(result).text, c.error);
+    }
+}
+
+TEST(ServerOptions, WritesTheAddressWithAnIpv6HostInBrackets)
+{
+    EXPECT_EQ(listeningAddress("127.0.0.1", 43121), "http://127.0.0.1:43121");
+    EXPECT_EQ(listeningAddress("localhost", 80), "http://localhost:80");
+    EXPECT_EQ(listeningAddress("::1", 8080), "http://[::1]:8080");
+}
+
+TEST(ServerOptions, NamesEveryOptionInTheCzechUsage)
+{
+    const std::string usage = usageText();
+    EXPECT_TRUE(usage.starts_with("Použití: poklady-server [volby]\n"));
+    for (const char *option : {"--host ", "--port ", "--seed ", "--moves ", "--treasures ",
+                               "--rival ", "--no-rival ", "--quiet ", "--help "})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace
