@@ -1,0 +1,310 @@
+#include "childprocess.h"
+#include "xsession.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int CellSize = 20;
+constexpr int BoardSide = 10;
+// Places in the 593 x 235 area below the menu: the board, the ">" button, the keyboard box.
+constexpr int ClientHeightBelowMenu = 235;
+const QPoint BoardPlace(8, 8);
+const QPoint RightButton(405 + 99 + 13, 8 + 55 + 12);
+const QPoint KeyboardCheckBox(405 + 9 + 7, 8 + 85 + 8);
+
+// A small game on 127.0.0.1: a fixed board of walls, one treasure and the home; the player
+// walks where no wall or edge stands. Runs on its own thread while the object lives.
+class TestGameServer
+{
+public:
+    TestGameServer()
+    {
+        m_server.Get("/start", [this](const httplib::Request &, httplib::Response &response) {
+            const std::lock_guard lock(m_mutex);
+            m_targets.push_back("/start");
+            m_player = {2, 2};
+            m_movesLeft = 40;
+            response.set_content(reply(), "text/plain");
+        });
+        m_server.Get("/tah", [this](const httplib::Request &request, httplib::Response &response) {
+            const std::lock_guard lock(m_mutex);
+            m_targets.push_back(request.target);
+            move(request.get_param_value("pohyb"));
+            response.set_content(reply(), "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        if (m_port <= 0)
+            throw std::runtime_error("the test server cannot bind");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+
+    ~TestGameServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    int port() const { return m_port; }
+
+    std::vector<std::string> targets() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_targets;
+    }
+
+    // The cell's colour on the board as the last reply describes it.
+    QRgb expectedColour(int x, int y) const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (x == m_player[0] && y == m_player[1])
+            return qRgb(0, 255, 0);
+        const char *token = Rows[static_cast<std::size_t>(y)] + x * 2;
+        switch (token[0] == ' ' ? token[1] : token[0]) {
+        case '+':
+            return qRgb(0, 0, 255);
+        case 'X':
+            return qRgb(255, 0, 0);
+        case '.':
+            return qRgb(255, 255, 255);
+        default:
+            return qRgb(255, 255, 0);
+        }
+    }
+
+private:
+    static constexpr std::array<const char *, BoardSide> Rows = {
+        ". . . . . . . . . . ", ". X X . . . . . . . ", ". + . .  9. . . . . ",
+        ". . . . X . . . . . ", ". . . . X . . . . . ", ". . . . . . . . . . ",
+        ". . . . . . . . X . ", ". . . . . . . . X . ", ". . . . . . . . . . ",
+        ". . . . . . . . . . ",
+    };
+
+    bool blocked(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= BoardSide || y >= BoardSide ||
+               Rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x) * 2] == 'X';
+    }
+
+    void move(const std::string &letter)
+    {
+        int x = m_player[0];
+        int y = m_player[1];
+        x += letter == "P" ? 1 : letter == "L" ? -1 : 0;
+        y += letter == "D" ? 1 : letter == "N" ? -1 : 0;
+        if (!blocked(x, y))
+            m_player = {x, y};
+        --m_movesLeft;
+    }
+
+    std::string reply() const
+    {
+        std::string text = "31\r\n" + std::to_string(m_movesLeft) + "\r\n";
+        for (const char *row : Rows)
+            text += std::string(row) + "\r\n";
+        return text + std::to_string(m_player[0] + 1) + " " + std::to_string(m_player[1] + 1) +
+               " 0 0\r\n";
+    }
+
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_targets;
+    std::array<int, 2> m_player{2, 2};
+    int m_movesLeft = 40;
+};
+
+bool pollFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 20s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+const std::string MainWindowTitle = "^Tarvenka -- Orvelin";
+
+// The real program in a folder of its own on a virtual display with a window manager.
+class Poklady : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // A sanitizer build reports leaks by its exit code; the system's own do not count.
+        if (const char *options = std::getenv("LSAN_OPTIONS"))
+            m_leakOptions = options;
+        setenv("LSAN_OPTIONS", "suppressions=" POKLADY_LEAK_SUPPRESSIONS, 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_leakOptions)
+            setenv("LSAN_OPTIONS", m_leakOptions->c_str(), 1);
+        else
+            unsetenv("LSAN_OPTIONS");
+    }
+
+    QString configFile() const { return m_dir.filePath(QStringLiteral("config.ini")); }
+
+    void writeConfig(const QByteArray &content) const
+    {
+        QFile file(configFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray readConfig() const
+    {
+        QFile file(configFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void start()
+    {
+        m_program = std::make_unique<ChildProcess>(std::vector<std::string>{POKLADY_BINARY},
+                                                   m_dir.path().toStdString());
+    }
+
+    static void click(const std::string &window, QPoint place)
+    {
+        ASSERT_TRUE(xTool({"xdotool", "mousemove", "--sync", "--window", window,
+                           std::to_string(place.x()), std::to_string(place.y()), "click", "1"}));
+    }
+
+    static void press(const std::string &window, const std::string &key)
+    {
+        ASSERT_TRUE(xTool({"xdotool", "windowactivate", "--sync", window, "key", key}));
+    }
+
+    // As the title bar's close button does: the window manager asks the window to close.
+    static void closeByWindowManager(const std::string &window)
+    {
+        ASSERT_TRUE(xTool({"wmctrl", "-i", "-c", window}));
+    }
+
+    QTemporaryDir m_dir;
+    std::optional<std::string> m_leakOptions;
+    XSession m_session;
+    std::unique_ptr<ChildProcess> m_program;
+};
+
+} // namespace
+
+TEST_F(Poklady, PlaysAGameFromTheMenuButtonsAndArrowKeysAndSavesWhenClosed)
+{
+    TestGameServer server;
+    writeConfig("[connection]\r\nhostname=127.0.0.1\r\nport=" + QByteArray::number(server.port()) +
+                "\r\n");
+    start();
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(server.targets().empty()) << "a request before \"Nová hra\"";
+    const auto actions = outputOf({"xprop", "-id", *window, "_NET_WM_ALLOWED_ACTIONS"});
+    ASSERT_TRUE(actions.has_value());
+    EXPECT_EQ(actions->find("MAXIMIZE"), std::string::npos) << *actions;
+
+    // The menu bar takes what the window has above the designed area.
+    const QRect client = m_session.clientArea(*window);
+    const QPoint belowMenu(0, client.height() - ClientHeightBelowMenu);
+    ASSERT_GT(belowMenu.y(), 0);
+    click(*window, {20, belowMenu.y() / 2});
+    ASSERT_TRUE(pollFor([&] { return server.targets().size() == 1; }));
+    click(*window, RightButton + belowMenu);
+    ASSERT_TRUE(pollFor([&] { return server.targets().size() == 2; }));
+    click(*window, KeyboardCheckBox + belowMenu);
+    press(*window, "Down");
+    ASSERT_TRUE(pollFor([&] { return server.targets().size() == 3; }));
+    press(*window, "Down");
+    ASSERT_TRUE(pollFor([&] { return server.targets().size() == 4; }));
+    // A wall stands to the right of (3, 4): that key sends nothing, the next one does.
+    press(*window, "Right");
+    press(*window, "Down");
+    ASSERT_TRUE(pollFor([&] { return server.targets().size() == 5; }));
+    EXPECT_EQ(server.targets(),
+              (std::vector<std::string>{"/start", "/tah?id=31&pohyb=P", "/tah?id=31&pohyb=D",
+                                        "/tah?id=31&pohyb=D", "/tah?id=31&pohyb=D"}));
+
+    // The player stands at (3, 5) now. The board follows the last reply once it is drawn.
+    const QPoint board = client.topLeft() + belowMenu + BoardPlace;
+    QImage screen;
+    const bool drawn = pollFor([&] {
+        screen = m_session.screenshot();
+        for (int y = 0; y < BoardSide; ++y) {
+            for (int x = 0; x < BoardSide; ++x) {
+                const QPoint corner = board + QPoint(x * CellSize, y * CellSize);
+                if (screen.pixel(corner) != qRgb(0, 0, 0) ||
+                    screen.pixel(corner + QPoint(1, 1)) != server.expectedColour(x, y))
+                    return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(drawn) << "the board on the screen is not the one of the last reply";
+    EXPECT_EQ(screen.pixel(board + QPoint(3 * CellSize + 1, 5 * CellSize + 1)), qRgb(0, 255, 0));
+
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
+    EXPECT_EQ(readConfig(), "[connection]\r\nhostname=127.0.0.1\r\nport=" +
+                                QByteArray::number(server.port()) + "\r\n\r\n");
+}
+
+TEST_F(Poklady, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSaves)
+{
+    start();
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_FALSE(QFile::exists(configFile())) << "created before the first close";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("config.ini")));
+
+    closeByWindowManager(*window);
+    // The error box has the program file's name as its title.
+    const auto box = m_session.waitForWindow("^poklady$");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(m_session.hasWindow(MainWindowTitle));
+    press(*box, "Return");
+    ASSERT_TRUE(pollFor([&] { return !m_session.hasWindow("^poklady$"); }));
+    EXPECT_TRUE(m_program->running());
+
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("config.ini")));
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
+    EXPECT_EQ(readConfig(), "[connection]\r\nhostname=localhost\r\nport=1\r\n\r\n");
+}
+
+TEST_F(Poklady, AnUnreadableSettingsFileEndsStartUpWithApplicationErrorAndExitCodeOne)
+{
+    // A folder in the file's place exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("config.ini")));
+    start();
+    const auto box = m_session.waitForWindow("^Application Error$");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_FALSE(m_session.hasWindow(MainWindowTitle));
+    press(*box, "Return");
+    EXPECT_EQ(m_program->waitForExit(20s), 1);
+    EXPECT_FALSE(m_session.hasWindow(MainWindowTitle));
+}
