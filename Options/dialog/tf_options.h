@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portedit.h"
 #include "settings/connectionsettings.h"
 
 #include <QDialog>
@@ -9,11 +10,11 @@
 namespace Ui {
 class TF_Options;
 }
+class QKeyEvent;
 class QLineEdit;
-class QSpinBox;
 
 // The options dialog. Its two fields are the connection settings for the whole run: there is
-// no other copy, so every request reads them afresh.
+// no other copy, so every request reads them afresh, also while the dialog is open.
 class TF_Options : public QDialog
 {
     Q_OBJECT
@@ -29,9 +30,18 @@ public:
     // Failures of the file reach the caller.
     void SaveSettings(const QString &FileName);
 
+    // Centres the dialog on the main window and shows it modally; returns once it has been
+    // closed. Closing, however it is done, only hides it.
+    void showModal(const QWidget &mainWindow);
+    void B_OKClick();
+
     QLineEdit *E_hostname;
-    QSpinBox *SE_Port;
+    PortEdit *SE_Port;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TF_Options> m_ui;
+    bool m_shownBefore = false;
 };

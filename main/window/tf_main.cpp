@@ -1,5 +1,6 @@
 #include "tf_main.h"
 
+#include "autopilot/plansearch.h"
 #include "base/integerreader.h"
 #include "boardpicture.h"
 #include "dialog/tf_options.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +61,9 @@ bool keyGoesToBoxOrMenu()
 
 TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWidget *parent)
     : QMainWindow(parent), T_UI(new QTimer(this)), m_ui(std::make_unique<Ui::TF_Main>()),
-      m_transportFactory(std::move(transportFactory)), m_showBox(std::move(showBox))
+      m_transportFactory(std::move(transportFactory)), m_showBox(std::move(showBox)),
+      m_stepper(m_gameState, AutopilotPhase, CurrentPath, Plan,
+                [this](TMove move) { SendMove(move); })
 {
     m_ui->setupUi(this);
     // Designer files hold point sizes only; the window's font is given in pixels.
@@ -76,13 +80,23 @@ TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWid
 
     T_UI->setObjectName(u"T_UI"_s);
     T_UI->setInterval(StepInterval);
+    // Automatic play is paced by it: one move per reply plus the interval.
+    T_UI->setTimerType(Qt::PreciseTimer);
 
-    connectHandler(m_ui->B_Up, &QPushButton::clicked, &TF_Main::B_UpClick);
-    connectHandler(m_ui->B_Left, &QPushButton::clicked, &TF_Main::B_LeftClick);
-    connectHandler(m_ui->B_Down, &QPushButton::clicked, &TF_Main::B_DownClick);
-    connectHandler(m_ui->B_Right, &QPushButton::clicked, &TF_Main::B_RightClick);
+    connectServerHandler(m_ui->B_Up, &QPushButton::clicked, &TF_Main::B_UpClick);
+    connectServerHandler(m_ui->B_Left, &QPushButton::clicked, &TF_Main::B_LeftClick);
+    connectServerHandler(m_ui->B_Down, &QPushButton::clicked, &TF_Main::B_DownClick);
+    connectServerHandler(m_ui->B_Right, &QPushButton::clicked, &TF_Main::B_RightClick);
     connectHandler(m_ui->CHB_Keyboard, &QCheckBox::clicked, &TF_Main::CHB_KeyboardClick);
-    connectHandler(m_ui->MI_NewGame, &QAction::triggered, &TF_Main::MI_NewGameClick);
+    connectServerHandler(m_ui->B_UI_Step, &QPushButton::clicked, &TF_Main::B_UI_StepClick);
+    connectHandler(m_ui->Button1, &QPushButton::clicked, &TF_Main::Button1Click);
+    connectServerHandler(m_ui->MI_NewGame, &QAction::triggered, &TF_Main::MI_NewGameClick);
+    // A tick that comes while another handler waits in a box is left pending: the timer stays
+    // enabled, so its step runs on the first tick after that handler has ended.
+    connect(T_UI, &QTimer::timeout, this, [this] {
+        if (!m_talkingToServer)
+            runServerHandler([this] { T_UITimer(); });
+    });
     connectHandler(m_ui->MI_Options, &QAction::triggered, &TF_Main::MI_OptionsClick);
 
     runHandler([this] { FormCreate(); });
@@ -105,9 +119,22 @@ void TF_Main::connectHandler(Sender *sender, Signal signal, void (TF_Main::*hand
             [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
 }
 
+template <typename Sender, typename Signal>
+void TF_Main::connectServerHandler(Sender *sender, Signal signal, void (TF_Main::*handler)())
+{
+    connect(sender, signal, this,
+            [this, handler] { runServerHandler([this, handler] { (this->*handler)(); }); });
+}
+
 bool TF_Main::runHandler(const std::function<void()> &handler)
 {
     return runAtErrorEdge(handler, m_showBox, this);
+}
+
+void TF_Main::runServerHandler(const std::function<void()> &handler)
+{
+    const QScopedValueRollback talking(m_talkingToServer, true);
+    runHandler(handler);
 }
 
 void TF_Main::ProcessReply(const QString &reply)
@@ -222,14 +249,42 @@ void TF_Main::CHB_KeyboardClick()
 void TF_Main::MI_NewGameClick()
 {
     // The reset stands even when the request then fails.
-    AutopilotPhase = TAutopilotPhase::apChooseTarget;
-    CurrentPath.reset();
+    m_stepper.startOver();
     StartGame();
 }
 
 void TF_Main::MI_OptionsClick()
 {
-    m_options->exec();
+    m_options->showModal(*this);
+}
+
+void TF_Main::AutopilotStep()
+{
+    m_stepper.step(m_ui->CHB_DeepMode->isChecked());
+}
+
+void TF_Main::B_UI_StepClick()
+{
+    AutopilotStep();
+}
+
+void TF_Main::T_UITimer()
+{
+    T_UI->stop();
+    AutopilotStep();
+}
+
+void TF_Main::ComputeBestPlan()
+{
+    TPlanResult result = ::ComputeBestPlan(m_gameState);
+    Plan.reset();
+    Plan = std::move(result.Targets);
+    PlanValue = result.Total;
+}
+
+void TF_Main::Button1Click()
+{
+    ComputeBestPlan();
 }
 
 void TF_Main::FormCreate()
@@ -256,7 +311,7 @@ bool TF_Main::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWindowType() || keyGoesToBoxOrMenu())
         return QMainWindow::eventFilter(watched, event);
     const auto &key = static_cast<const QKeyEvent &>(*event);
-    runHandler([&] { ApplicationEvents1Message(key); });
+    runServerHandler([&] { ApplicationEvents1Message(key); });
     // The toolkit's own handling of the key: arrows move the focus among the buttons.
     QWidget *focused = QApplication::focusWidget();
     return focused && navigateByArrowKey(focused, key);

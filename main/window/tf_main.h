@@ -1,12 +1,14 @@
 #pragma once
 
 #include "autopilot/autopilotphase.h"
+#include "autopilot/autopilotstepper.h"
 #include "game/gamestate.h"
 #include "game/httptransport.h"
 #include "messagebox.h"
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,9 +61,21 @@ public:
     void FormClose();
     void FormDestroy();
 
+    // One step of the autopilot: at most one move; CHB_DeepMode takes the targets from Plan.
+    void AutopilotStep();
+    void B_UI_StepClick();
+    void T_UITimer();
+    // The best plan from the current board into Plan and PlanValue; blocks until it is found.
+    void ComputeBestPlan();
+    void Button1Click();
+
     TAutopilotPhase AutopilotPhase = TAutopilotPhase::apChooseTarget;
     // The moves still to send; absent until the autopilot computes a walk.
     std::optional<std::vector<TMove>> CurrentPath;
+    // The targets of the last search, the last one to be fetched first; absent before any
+    // search. It outlives games.
+    std::optional<std::vector<TPoint>> Plan;
+    std::int32_t PlanValue = 0;
 
     QTimer *T_UI;
 
@@ -73,7 +87,11 @@ private:
     // Connects a control's signal to a handler that runs at the error edge.
     template <typename Sender, typename Signal>
     void connectHandler(Sender *sender, Signal signal, void (TF_Main::*handler)());
+    // The same for a handler that talks to the server.
+    template <typename Sender, typename Signal>
+    void connectServerHandler(Sender *sender, Signal signal, void (TF_Main::*handler)());
     bool runHandler(const std::function<void()> &handler);
+    void runServerHandler(const std::function<void()> &handler);
     void fetchAndProcess(const QString &url);
 
     std::unique_ptr<Ui::TF_Main> m_ui;
@@ -81,4 +99,8 @@ private:
     MessageBoxSeam m_showBox;
     TF_Options *m_options = nullptr;
     TGameState m_gameState;
+    AutopilotStepper m_stepper;
+    // Set while a handler that talks to the server runs, its boxes included: a step timer tick
+    // then would nest a step inside it.
+    bool m_talkingToServer = false;
 };

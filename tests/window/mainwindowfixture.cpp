@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSpinBox>
 
 using namespace Qt::StringLiterals;
 

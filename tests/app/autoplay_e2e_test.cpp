@@ -1,0 +1,114 @@
+#include "dialog/tf_options.h"
+#include "transport/curltransport.h"
+#include "window/messagebox.h"
+#include "window/tf_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Timeout = 10000;   // ms
+constexpr int WholeGame = 60000; // ms
+
+// A poklady-server process on 127.0.0.1 and a free port, stopped at destruction.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(QStringList arguments)
+    {
+        arguments << u"--port"_s << u"0"_s << u"--quiet"_s;
+        m_process.start(QStringLiteral(POKLADY_SERVER), arguments);
+        if (!m_process.waitForStarted(Timeout))
+            return;
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(Timeout))
+                return;
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = line.mid(line.lastIndexOf(':') + 1).toInt();
+    }
+
+    ~ServerProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(Timeout))
+            m_process.kill();
+        m_process.waitForFinished(Timeout);
+    }
+
+    int port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+std::int32_t treasureTotal(const TBoard &board)
+{
+    std::int32_t total = 0;
+    for (const auto &column : board)
+        for (const TCell &cell : column)
+            if (cell.Kind == TCellKind::ckTreasure)
+                total += cell.Value;
+    return total;
+}
+
+TEST(Autoplay, AutomaticSteppingFetchesEveryTreasureAndTheServerCountsItAllDelivered)
+{
+    int argc = 1;
+    char name[] = "autoplay_e2e_test";
+    char *argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    // No rival, and moves enough for the whole board.
+    const ServerProcess server(
+        {u"--seed"_s, u"11"_s, u"--moves"_s, u"1000"_s, u"--treasures"_s, u"8"_s});
+    ASSERT_GT(server.port(), 0);
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QFile settings(directory.filePath(u"config.ini"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[connection]\nhostname=127.0.0.1\nport=" + QByteArray::number(server.port()) +
+                   "\n");
+    settings.close();
+
+    std::vector<MessageBoxContent> boxes;
+    TF_Main window([] { return std::make_unique<CurlTransport>(); },
+                   [&](QWidget *, const MessageBoxContent &content) { boxes.push_back(content); });
+    TF_Options options(&window);
+    window.setOptions(&options);
+    options.LoadSettings(settings.fileName());
+
+    window.findChild<QAction *>(u"MI_NewGame"_s)->trigger();
+    ASSERT_TRUE(boxes.empty());
+    const std::int32_t onTheBoard = treasureTotal(window.gameState().Board);
+    ASSERT_GT(onTheBoard, 0);
+    // Ticked during the game: the next reply, to the first step made by hand, starts the chain.
+    window.findChild<QCheckBox *>(u"CHB_AutoUI"_s)->setChecked(true);
+    window.findChild<QPushButton *>(u"B_UI_Step"_s)->click();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, WholeGame));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], (MessageBoxContent{
+                            QMessageBox::Information, u"Konec hry"_s,
+                            u"Konec hry: žádný poklad nezbyl. Odneseno: %1."_s.arg(onTheBoard)}));
+    EXPECT_EQ(window.gameState().GameId, -1);
+    EXPECT_FALSE(window.T_UI->isActive());
+    EXPECT_FALSE(window.findChild<QCheckBox *>(u"CHB_AutoUI"_s)->isChecked());
+}
+
+} // namespace
