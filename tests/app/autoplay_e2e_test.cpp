@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -106,6 +107,13 @@ TEST(Autoplay, AutomaticSteppingFetchesEveryTreasureAndTheServerCountsItAllDeliv
     EXPECT_EQ(boxes[0], (MessageBoxContent{
                             QMessageBox::Information, u"Konec hry"_s,
                             u"Konec hry: žádný poklad nezbyl. Odneseno: %1."_s.arg(onTheBoard)}));
+    // The window keeps the counters of the reply before "Konec hry", so the last delivery shows
+    // only in the server's line: the window's delivered and carried together make its result.
+    const auto shown = [&](const QString &label) {
+        return window.findChild<QLabel *>(label)->text().toInt();
+    };
+    EXPECT_GT(shown(u"L_Nese"_s), 0);
+    EXPECT_EQ(shown(u"L_Odneseno"_s) + shown(u"L_Nese"_s), onTheBoard);
     EXPECT_EQ(window.gameState().GameId, -1);
     EXPECT_FALSE(window.T_UI->isActive());
     EXPECT_FALSE(window.findChild<QCheckBox *>(u"CHB_AutoUI"_s)->isChecked());

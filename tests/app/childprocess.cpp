@@ -24,7 +24,7 @@ std::vector<char *> argumentPointers(const std::vector<std::string> &arguments)
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
-                           const std::string &workingDirectory, int keepFd)
+                           const std::string &workingDirectory, int keepFd, int outputFd)
 {
     const std::vector<char *> argv = argumentPointers(arguments);
     m_pid = fork();
@@ -35,7 +35,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
             _exit(126);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
+        dup2(outputFd >= 0 ? outputFd : devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
         if (keepFd >= 0)
             fcntl(keepFd, F_SETFD, 0);

@@ -11,9 +11,10 @@
 class ChildProcess
 {
 public:
-    // keepFd stays open in the child, for a program that reports through it.
+    // keepFd stays open in the child, for a program that reports through it; the child's
+    // standard output goes to outputFd when one is given, else nowhere.
     ChildProcess(const std::vector<std::string> &arguments,
-                 const std::string &workingDirectory = {}, int keepFd = -1);
+                 const std::string &workingDirectory = {}, int keepFd = -1, int outputFd = -1);
     ~ChildProcess();
 
     ChildProcess(const ChildProcess &) = delete;

@@ -1,7 +1,8 @@
 #include "childprocess.h"
+#include "gameserverprocess.h"
+#include "replyboard.h"
 #include "xsession.h"
 
-#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -23,13 +25,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int CellSize = 20;
-constexpr int BoardSide = 10;
+constexpr int BoardSide = ReplyBoard::Side;
 // Places in the 593 x 235 area below the menu: the board, the ">" button, the keyboard box.
 constexpr int ClientHeightBelowMenu = 235;
 const QPoint BoardPlace(8, 8);
 const QPoint RightButton(405 + 99 + 13, 8 + 55 + 12);
 const QPoint KeyboardCheckBox(405 + 9 + 7, 8 + 85 + 8);
+// The options dialog's "OK" button.
+const QPoint OkButton(198 + 37, 63 + 12);
 
 // A small game on 127.0.0.1: a fixed board of walls, one treasure and the home; the player
 // walks where no wall or edge stands. Runs on its own thread while the object lives.
@@ -73,23 +76,10 @@ public:
         return m_targets;
     }
 
-    // The cell's colour on the board as the last reply describes it.
-    QRgb expectedColour(int x, int y) const
+    std::string lastReply() const
     {
         const std::lock_guard lock(m_mutex);
-        if (x == m_player[0] && y == m_player[1])
-            return qRgb(0, 255, 0);
-        const char *token = Rows[static_cast<std::size_t>(y)] + x * 2;
-        switch (token[0] == ' ' ? token[1] : token[0]) {
-        case '+':
-            return qRgb(0, 0, 255);
-        case 'X':
-            return qRgb(255, 0, 0);
-        case '.':
-            return qRgb(255, 255, 255);
-        default:
-            return qRgb(255, 255, 0);
-        }
+        return reply();
     }
 
 private:
@@ -147,6 +137,63 @@ bool pollFor(const std::function<bool()> &done, std::chrono::milliseconds timeou
 }
 
 const std::string MainWindowTitle = "^Tarvenka -- Orvelin";
+const std::string OptionsTitle = "^F_Options$";
+
+// The horizontal centres of the menu bar's items on the screen, told apart by the gaps
+// between their dark texts, which are wider than a space.
+std::vector<int> menuItemCentres(const QImage &screen, const QRect &bar)
+{
+    constexpr int WidestGapInAnItem = 10;
+    std::vector<int> centres;
+    std::optional<int> first;
+    int last = 0;
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+        bool dark = false;
+        for (int y = bar.top(); y <= bar.bottom() && !dark; ++y)
+            dark = screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100;
+        if (!dark)
+            continue;
+        if (first && x - last > WidestGapInAnItem) {
+            centres.push_back((*first + last) / 2);
+            first.reset();
+        }
+        if (!first)
+            first = x;
+        last = x;
+    }
+    if (first)
+        centres.push_back((*first + last) / 2);
+    return centres;
+}
+
+struct ArrowKey
+{
+    std::string name;
+    QPoint step;
+    std::string letter;
+};
+
+const std::array<ArrowKey, 4> ArrowKeys{{
+    {"Right", {1, 0}, "P"},
+    {"Down", {0, 1}, "D"},
+    {"Left", {-1, 0}, "L"},
+    {"Up", {0, -1}, "N"},
+}};
+
+// The first arrow key that walks on without going back, or back from a dead end.
+const ArrowKey &nextKey(const ReplyBoard &board, QPoint previous)
+{
+    const auto leads = [&](const ArrowKey &key, bool back) {
+        const QPoint target = board.player() + key.step;
+        return board.walkable(target) && (target == previous) == back;
+    };
+    const auto forward = std::find_if(ArrowKeys.begin(), ArrowKeys.end(),
+                                      [&](const auto &key) { return leads(key, false); });
+    return forward != ArrowKeys.end()
+               ? *forward
+               : *std::find_if(ArrowKeys.begin(), ArrowKeys.end(),
+                               [&](const auto &key) { return leads(key, true); });
+}
 
 // The real program in a folder of its own on a virtual display with a window manager.
 class Poklady : public ::testing::Test
@@ -201,6 +248,11 @@ protected:
         ASSERT_TRUE(xTool({"xdotool", "windowactivate", "--sync", window, "key", key}));
     }
 
+    static void type(const std::string &window, const std::string &text)
+    {
+        ASSERT_TRUE(xTool({"xdotool", "windowactivate", "--sync", window, "type", text}));
+    }
+
     // As the title bar's close button does: the window manager asks the window to close.
     static void closeByWindowManager(const std::string &window)
     {
@@ -250,27 +302,101 @@ TEST_F(Poklady, PlaysAGameFromTheMenuButtonsAndArrowKeysAndSavesWhenClosed)
                                         "/tah?id=31&pohyb=D", "/tah?id=31&pohyb=D"}));
 
     // The player stands at (3, 5) now. The board follows the last reply once it is drawn.
-    const QPoint board = client.topLeft() + belowMenu + BoardPlace;
-    QImage screen;
-    const bool drawn = pollFor([&] {
-        screen = m_session.screenshot();
-        for (int y = 0; y < BoardSide; ++y) {
-            for (int x = 0; x < BoardSide; ++x) {
-                const QPoint corner = board + QPoint(x * CellSize, y * CellSize);
-                if (screen.pixel(corner) != qRgb(0, 0, 0) ||
-                    screen.pixel(corner + QPoint(1, 1)) != server.expectedColour(x, y))
-                    return false;
-            }
-        }
-        return true;
-    });
-    EXPECT_TRUE(drawn) << "the board on the screen is not the one of the last reply";
-    EXPECT_EQ(screen.pixel(board + QPoint(3 * CellSize + 1, 5 * CellSize + 1)), qRgb(0, 255, 0));
+    const ReplyBoard board(server.lastReply());
+    ASSERT_EQ(board.player(), QPoint(3, 5));
+    const QPoint origin = client.topLeft() + belowMenu + BoardPlace;
+    EXPECT_TRUE(pollFor([&] { return showsBoard(m_session.screenshot(), origin, board); }))
+        << "the board on the screen is not the one of the last reply";
 
     closeByWindowManager(*window);
     EXPECT_EQ(m_program->waitForExit(20s), 0);
     EXPECT_EQ(readConfig(), "[connection]\r\nhostname=127.0.0.1\r\nport=" +
                                 QByteArray::number(server.port()) + "\r\n\r\n");
+}
+
+TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
+{
+    // A board depends only on the seed and the game id, so the twin, which the test plays
+    // itself with the same moves, answers what the window's server answers the window.
+    const std::vector<std::string> options{"--seed", "46", "--rival"};
+    GameServerProcess server(options);
+    GameServerProcess twin([&] {
+        auto quiet = options;
+        quiet.push_back("--quiet");
+        return quiet;
+    }());
+    httplib::Client twinClient("127.0.0.1", twin.port());
+    const std::string port = std::to_string(server.port());
+
+    // Without "config.ini" the window starts with localhost and port 1.
+    start();
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    const QRect client = m_session.clientArea(*window);
+    const QPoint belowMenu(0, client.height() - ClientHeightBelowMenu);
+    ASSERT_GT(belowMenu.y(), 0);
+    const QRect menuBar(client.topLeft(), QSize(client.width(), belowMenu.y()));
+    std::vector<int> items;
+    ASSERT_TRUE(pollFor([&] {
+        items = menuItemCentres(m_session.screenshot(), menuBar);
+        return items.size() == 2;
+    })) << "the menu bar does not show \"Nová hra\" and \"Nastavení\" but "
+        << items.size() << " items";
+    const auto menuItem = [&](std::size_t index) {
+        return QPoint(items[index] - client.x(), belowMenu.y() / 2);
+    };
+
+    click(*window, menuItem(1));
+    const auto dialog = m_session.waitForWindow(OptionsTitle);
+    ASSERT_TRUE(dialog.has_value());
+    // The host field has the focus with its text selected; the port field comes next.
+    type(*dialog, "127.0.0.1");
+    press(*dialog, "Tab");
+    press(*dialog, "ctrl+a");
+    type(*dialog, port);
+    click(*dialog, OkButton);
+    ASSERT_TRUE(pollFor([&] { return !m_session.hasWindow(OptionsTitle); }));
+    EXPECT_TRUE(server.requests().empty()) << "a request before \"Nová hra\"";
+
+    click(*window, menuItem(0));
+    std::vector<std::string> expected{"GET /start 200"};
+    ASSERT_EQ(server.requests(expected.size()), expected);
+    auto reply = twinClient.Get("/start");
+    ASSERT_TRUE(reply);
+    ReplyBoard board(reply->body);
+
+    click(*window, KeyboardCheckBox + belowMenu);
+    QPoint previous(-1, -1);
+    for (int i = 0; i < 3; ++i) {
+        const ArrowKey &key = nextKey(board, previous);
+        SCOPED_TRACE(key.name);
+        previous = board.player();
+        press(*window, key.name);
+        const std::string target = "/tah?id=1&pohyb=" + key.letter;
+        expected.push_back("GET " + target + " 200");
+        ASSERT_EQ(server.requests(expected.size()), expected);
+        reply = twinClient.Get(target);
+        ASSERT_TRUE(reply);
+        board = ReplyBoard(reply->body);
+    }
+
+    const QPoint origin = client.topLeft() + belowMenu + BoardPlace;
+    QImage screen;
+    EXPECT_TRUE(pollFor([&] {
+        screen = m_session.screenshot();
+        return showsBoard(screen, origin, board);
+    })) << "the board on the screen is not the server's:\n"
+        << reply->body;
+    // The picture in the README.
+    if (const char *path = std::getenv("POKLADY_SCREENSHOT")) {
+        EXPECT_TRUE(screen.copy(m_session.frameArea(*window)).save(QString::fromLocal8Bit(path)));
+    }
+
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
+    EXPECT_EQ(readConfig(), QByteArray::fromStdString(
+                                "[connection]\r\nhostname=127.0.0.1\r\nport=" + port + "\r\n\r\n"));
+    EXPECT_EQ(server.requests(), expected);
 }
 
 TEST_F(Poklady, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSaves)

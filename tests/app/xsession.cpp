@@ -136,6 +136,18 @@ QRect XSession::clientArea(const std::string &window)
             field("Height")};
 }
 
+QRect XSession::frameArea(const std::string &window)
+{
+    // As "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4": left, right, top, bottom.
+    const auto extents = outputOf({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+    std::smatch match;
+    if (!extents ||
+        !std::regex_search(*extents, match, std::regex(R"(=\s*(\d+), (\d+), (\d+), (\d+))")))
+        return {};
+    return clientArea(window).adjusted(-std::stoi(match[1]), -std::stoi(match[3]),
+                                       std::stoi(match[2]), std::stoi(match[4]));
+}
+
 QImage XSession::screenshot()
 {
     QTemporaryDir dir;

@@ -24,6 +24,8 @@ public:
     bool hasWindow(const std::string &titlePattern);
     // The window's client area on the screen, as the window manager placed it.
     QRect clientArea(const std::string &window);
+    // The same with the frame that the window manager draws around it.
+    QRect frameArea(const std::string &window);
     QImage screenshot();
 
 private:
