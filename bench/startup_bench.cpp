@@ -140,10 +140,11 @@ double residentKiB(pid_t pid)
     return 0;
 }
 
+// One start per repetition, so that the median of many stands beside the mean: a start-up
+// that another process on the machine slowed down moves the mean far more.
 void startUp(benchmark::State &state, const char *program)
 {
     Display &screen = display();
-    double memory = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
         const pid_t pid = spawn({program}, screen.folder(), -1);
@@ -152,23 +153,34 @@ void startUp(benchmark::State &state, const char *program)
         state.SetIterationTime(elapsed.count());
         // Idle: the start-up's own work and the first paints are done by then.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        memory += residentKiB(pid);
+        state.counters["rss_MiB"] = residentKiB(pid) / 1024;
         stop(pid);
     }
-    state.counters["rss_MiB"] = memory / 1024 / static_cast<double>(state.iterations());
 }
+
+constexpr int Starts = 25;
 
 void BM_StartUp_EmptyQtWindow(benchmark::State &state)
 {
     startUp(state, EMPTY_WINDOW_BINARY);
 }
-BENCHMARK(BM_StartUp_EmptyQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_EmptyQtWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Starts)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartUp_Poklady(benchmark::State &state)
 {
     startUp(state, POKLADY_BINARY);
 }
-BENCHMARK(BM_StartUp_Poklady)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_Poklady)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Starts)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,10 @@
 #include "curltransport.h"
 #include "base/failure.h"
+#include "curllibrary.h"
 #include "game/bodydecoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <limits>
@@ -37,12 +36,12 @@ struct Transfer
 
 struct EasyCleanup
 {
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL *easy) const { curlLibrary().easyCleanup(easy); }
 };
 
 struct ListCleanup
 {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist *list) const { curlLibrary().slistFreeAll(list); }
 };
 
 const QString IncompleteKind =
@@ -88,14 +87,15 @@ QString transportFailureText(CURLcode code, const char *errorBuffer, bool reques
         break;
     }
     const QString detail =
-        QString::fromUtf8(*errorBuffer != '\0' ? errorBuffer : curl_easy_strerror(code)).trimmed();
+        QString::fromUtf8(*errorBuffer != '\0' ? errorBuffer : curlLibrary().easyStrerror(code))
+            .trimmed();
     return kind + QStringLiteral(": ") + detail;
 }
 
 template <typename Value>
 void setOption(CURL *easy, CURLoption option, Value value, const char *errorBuffer)
 {
-    const CURLcode code = curl_easy_setopt(easy, option, value);
+    const CURLcode code = curlLibrary().easySetopt(easy, option, value);
     if (code != CURLE_OK)
         throw Failure(transportFailureText(code, errorBuffer, false));
 }
@@ -103,7 +103,7 @@ void setOption(CURL *easy, CURLoption option, Value value, const char *errorBuff
 void initCurlOnce()
 {
     // A function-local static makes the one global initialisation thread-safe.
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode code = curlLibrary().globalInit(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK)
         throw Failure(transportFailureText(code, "", false));
 }
@@ -111,12 +111,13 @@ void initCurlOnce()
 // The value of the final response's last header of that name (in any letter case), or null.
 const char *headerValue(CURL *easy, const char *name)
 {
+    const CurlLibrary &curl = curlLibrary();
     curl_header *header = nullptr;
     // Only the final response's own headers: neither interim 1xx ones nor trailers.
-    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+    if (curl.easyHeader(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
         return nullptr;
     if (header->amount > 1 &&
-        curl_easy_header(easy, name, header->amount - 1, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        curl.easyHeader(easy, name, header->amount - 1, CURLH_HEADER, -1, &header) != CURLHE_OK)
         return nullptr;
     return header->value;
 }
@@ -125,7 +126,7 @@ const char *headerValue(CURL *easy, const char *name)
 bool isSuccessReply(CURL *easy)
 {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curlLibrary().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return status >= 200 && status <= 299 && headerValue(easy, "Location") == nullptr;
 }
 
@@ -166,7 +167,7 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
                 return 0;
             }
             curl_off_t declared = -1;
-            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+            curlLibrary().easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
             if (declared > 0)
                 transfer.body.reserve(
                     static_cast<qsizetype>(std::min<curl_off_t>(declared, BodyLimit)));
@@ -187,15 +188,16 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 
 QString CurlTransport::get(const QString &url)
 {
+    const CurlLibrary &curl = curlLibrary();
     initCurlOnce();
     // Declared before the handle, so that they outlive it.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     // An empty value removes libcurl's default "Accept: */*"; Host is the only header sent.
-    const std::unique_ptr<curl_slist, ListCleanup> headers(curl_slist_append(nullptr, "Accept:"));
+    const std::unique_ptr<curl_slist, ListCleanup> headers(curl.slistAppend(nullptr, "Accept:"));
     if (!headers)
         throw Failure(transportFailureText(CURLE_OUT_OF_MEMORY, errorBuffer, false));
-    const std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
+    const std::unique_ptr<CURL, EasyCleanup> handle(curl.easyInit());
     if (!handle)
         throw Failure(transportFailureText(CURLE_FAILED_INIT, errorBuffer, false));
     CURL *easy = handle.get();
@@ -225,7 +227,7 @@ QString CurlTransport::get(const QString &url)
     setOption(easy, CURLOPT_WRITEFUNCTION, onBody, errorBuffer);
     setOption(easy, CURLOPT_WRITEDATA, &transfer, errorBuffer);
 
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = curl.easyPerform(easy);
     switch (transfer.stop) {
     case Stop::BodyTooLong:
         throw Failure(QStringLiteral("Odpověď serveru je delší než 16 MiB"));
@@ -236,7 +238,7 @@ QString CurlTransport::get(const QString &url)
     }
     if (code != CURLE_OK) {
         long requestSize = 0;
-        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
         throw Failure(transportFailureText(code, errorBuffer, requestSize > 0));
     }
     // libcurl takes a connection closed within the headers for the end of a bodiless reply.
