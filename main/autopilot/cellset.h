@@ -25,7 +25,16 @@ struct CellSet
 
     constexpr bool contains(int cell) const { return !(*this & single(cell)).isEmpty(); }
     constexpr bool isEmpty() const { return (low | high) == 0; }
-    constexpr int count() const { return std::popcount(low) + std::popcount(high); }
+    // Without a popcount instruction in the baseline target, cheaper than counting.
+    constexpr bool hasMoreThanTwo() const
+    {
+        CellSet rest = withoutLowest().withoutLowest();
+        return !rest.isEmpty();
+    }
+    constexpr CellSet withoutLowest() const
+    {
+        return low != 0 ? CellSet{low & (low - 1), high} : CellSet{0, high & (high - 1)};
+    }
     constexpr CellSet with(int cell) const { return *this | single(cell); }
 
     // The cells k indices higher or lower, 0 < k < 64.

@@ -15,9 +15,14 @@ struct TPlanResult
     friend bool operator==(const TPlanResult &, const TPlanResult &) = default;
 };
 
-// The plan the exhaustive best-plan search finds: every order of treasures whose PathCosts from
-// homePos, summed onto movesUsed, stay within movesLeft, with its keep-or-replace rule. Never
-// fails; the board is not changed.
+// The best plan from homePos within movesLeft, with movesUsed already used; sums wrap in 32 bits.
+// A node, the treasures taken and the moves used, scans the untaken treasures column by column
+// (x outer, y inner). A treasure fits when its PathCost from homePos, taken treasures being empty
+// cells, added to the moves used stays within movesLeft; its sub-plan is the plan of the node
+// that has it taken too. The node keeps one fitting treasure by this rule:
+// Keep-or-replace: a later candidate wins if its sub-plan total is greater or the kept one's is 0.
+// The node's plan is the kept sub-plan with the kept treasure appended and its Value added.
+// Never fails; the board is not changed.
 TPlanResult SearchPlan(const TBoard &board, TPoint homePos, std::int32_t movesLeft,
                        std::int32_t movesUsed);
 

@@ -7,20 +7,18 @@
 
 namespace planning {
 
-struct Costs
+// The PathCosts from home that one walk found.
+struct HomeCosts
 {
     CellSet reached;
     std::array<std::uint8_t, CellCount> cost; // meaningful for the reached cells only
 };
 
-// One scan of the board into bit sets.
-void readBoard(const TBoard &board, CellSet &walls, CellSet &treasures);
-
 // PathCost from home, an enterable cell, to every target that a walk over passable cells
-// reaches; the target itself need not be passable. Inline: it runs once per search node.
-inline void walkCosts(int home, CellSet passable, CellSet targets, Costs &costs)
+// reaches; the target itself need not be passable. Inline: it runs once for every node.
+inline HomeCosts walkCosts(int home, CellSet passable, CellSet targets)
 {
-    costs.reached = {};
+    HomeCosts costs;
     CellSet visited = CellSet::single(home);
     CellSet frontier = visited;
     std::uint8_t cost = 2;
@@ -33,6 +31,7 @@ inline void walkCosts(int home, CellSet passable, CellSet targets, Costs &costs)
         frontier = found & passable;
         ++cost;
     }
+    return costs;
 }
 
 } // namespace planning

@@ -37,7 +37,7 @@ void expectBothSearchesGive(const PlanCaseRow &row)
     EXPECT_EQ(literalSearchPlan(board, row.home, row.movesLeft, row.movesUsed), row.plan);
 }
 
-TEST(SearchPlan, FollowsTheTwoTreasureTable)
+TEST(SearchPlan, TakesTheLastFittingOfTwoTreasuresUntilBothFit)
 {
     const TPlanResult none{{}, 0};
     const TPlanResult nine{{{0, 2}}, 9};
@@ -61,19 +61,21 @@ TEST(SearchPlan, FollowsTheTwoTreasureTable)
     }
 }
 
-TEST(SearchPlan, KeepsTheRulesOfTheExhaustiveSearch)
+// Row 0 is a corridor: home, a 1, then a -4 that only the taken 1 opens; the 10 lies down
+// column 0.
+const TBoard Corridor = boardFromRows({". 1 -4", ". X X X X X X X X X", ".", "10"});
+
+TEST(SearchPlan, ReplacesAKeptZeroSubTotalEvenByANegativeOne)
 {
-    // Row 0 is a corridor: home, a 1, then a -4 that only the taken 1 opens; the 10 lies down
-    // column 0.
-    const TBoard corridor = boardFromRows({". 1 -4", ". X X X X X X X X X", ".", "10"});
+    // With 5 moves the 10 fits alone and is kept first, its sub-plan total 0; the 1 after it
+    // replaces it, although its sub-plan, the -4 that the taken 1 opens, totals -4.
+    expectBothSearchesGive({"5 moves", Corridor, {0, 0}, 5, 0, {{{2, 0}, {1, 0}}, -3}});
+}
+
+TEST(SearchPlan, CostsAreWalksFromHomeOverTheBoardOfTheNode)
+{
     const std::vector<PlanCaseRow> rows{
-        {"a kept sub-total 0 gives way to a negative one",
-         corridor,
-         {0, 0},
-         5,
-         0,
-         {{{2, 0}, {1, 0}}, -3}},
-        {"walks pass taken treasures", corridor, {0, 0}, 9, 0, {{{0, 3}, {2, 0}, {1, 0}}, 7}},
+        {"walks pass taken treasures", Corridor, {0, 0}, 9, 0, {{{0, 3}, {2, 0}, {1, 0}}, 7}},
         {"home on a treasure reaches only itself until taken",
          boardFromRows({"3 . 5"}),
          {0, 0},
@@ -91,6 +93,15 @@ TEST(SearchPlan, KeepsTheRulesOfTheExhaustiveSearch)
          50,
          0,
          {{{3, 0}}, 5}},
+    };
+    for (const PlanCaseRow &row : rows) {
+        expectBothSearchesGive(row);
+    }
+}
+
+TEST(SearchPlan, SumsOfMovesAndValuesWrapAroundIn32Bits)
+{
+    const std::vector<PlanCaseRow> rows{
         {"values wrap around",
          boardFromRows({". 2147483647 2147483647"}),
          {0, 0},
@@ -105,6 +116,53 @@ TEST(SearchPlan, KeepsTheRulesOfTheExhaustiveSearch)
          0,
          {{{0, 1}, {2, 0}, {1, 0}}, 6}},
         {"the least moves used", TwoTreasures, {0, 0}, 7, Min, {{{0, 2}, {3, 0}}, 14}},
+    };
+    for (const PlanCaseRow &row : rows) {
+        expectBothSearchesGive(row);
+    }
+}
+
+// On these boards the same treasures are taken along walks two moves apart, and the best plans
+// use up every move: a remembered choice that claimed one move too many changes the plan.
+TEST(SearchPlan, RememberedChoicesHoldForNoMoveBeyondTheirRange)
+{
+    const TBoard oneMoreFits = boardFromRows({
+        ". . . . . . . 4 20 .",
+        ". . . 19 . . . . X .",
+        ". . . 30 . . X X . 1",
+        ". . . . . . . . . .",
+        ". X . . X . . . . .",
+        ". 0 . . . . . X . .",
+        "X . . . X . 27 . . X",
+        ". . . . . . . . . .",
+        ". . . . X . . . . .",
+        ". . . . . . . X 28 .",
+    });
+    const TBoard skippedOneWins = boardFromRows({
+        ". . . X . . . . . .",
+        "X . . X . . . 0 X .",
+        ". . . . . . . . . .",
+        ". . . X . . X . . .",
+        ". . . X . . . 13 . .",
+        ". . -4 . X . . 0 . 12",
+        ". 26 X . . X . . . .",
+        ". . . . . . . . . X",
+        ". 4 . . 23 X . . . .",
+        "X . X . . . X . . .",
+    });
+    const std::vector<PlanCaseRow> rows{
+        {"the shorter walk leaves room for one more treasure",
+         oneMoreFits,
+         {8, 6},
+         29,
+         0,
+         {{{8, 9}, {3, 2}, {6, 6}, {3, 1}}, 104}},
+        {"the shorter walk lets a treasure skipped by its bound win",
+         skippedOneWins,
+         {6, 1},
+         44,
+         0,
+         {{{4, 8}, {1, 6}, {7, 5}, {7, 4}, {9, 5}, {7, 1}}, 74}},
     };
     for (const PlanCaseRow &row : rows) {
         expectBothSearchesGive(row);
@@ -133,12 +191,14 @@ TEST(LiteralSearchPlan, LeavesTheBoardAsItWas)
     }
 }
 
-// The fast search equals the literal one on random boards. POKLADY_PLAN_BOARDS sets the number
+// SearchPlan equals the literal search on random boards. POKLADY_PLAN_BOARDS sets the number
 // of boards (1000 by default), shared out over the shards so that ctest runs them side by side.
 class SearchPlanEquality : public testing::TestWithParam<int>
 {
 public:
     static constexpr int Shards = 10;
+    // Keeps the literal search's time per board in bounds.
+    static constexpr std::uint64_t MaxLiteralNodes = 20000;
 
     static int boardCount()
     {
@@ -166,8 +226,6 @@ bool searchesAgree(std::uint64_t seed, const PlanCase &planCase)
 
 TEST_P(SearchPlanEquality, EqualsTheLiteralSearchOnRandomBoards)
 {
-    // Keeps the literal search's time per board in bounds.
-    constexpr std::uint64_t MaxLiteralNodes = 20000;
     int differences = 0;
     for (int index = GetParam(); index < boardCount(); index += Shards) {
         const std::uint64_t seed = static_cast<std::uint64_t>(index) + 1;
@@ -184,6 +242,18 @@ TEST_P(SearchPlanEquality, EqualsTheLiteralSearchWhereSumsWrapAround)
     for (int index = GetParam(); index < boardCount() / 4; index += Shards) {
         const std::uint64_t seed = static_cast<std::uint64_t>(index) + 1;
         differences += searchesAgree(seed, randomPlanCaseNearLimits(seed)) ? 0 : 1;
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+TEST_P(SearchPlanEquality, EqualsTheLiteralSearchWhereBudgetsEndOnWalkSums)
+{
+    int differences = 0;
+    for (int index = GetParam(); index < 4 * boardCount(); index += Shards) {
+        const std::uint64_t seed = static_cast<std::uint64_t>(index) + 1;
+        for (const PlanCase &planCase : randomPlanCasesOnWalkSums(seed)) {
+            differences += searchesAgree(seed, planCase) ? 0 : 1;
+        }
     }
     EXPECT_EQ(differences, 0);
 }

@@ -18,15 +18,6 @@ std::int32_t wrappingSum(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-std::optional<std::int32_t> costFromHome(const TBoard &board, TPoint homePos, TPoint cell)
-{
-    try {
-        return PathCost(board, homePos, cell);
-    } catch (const Failure &) {
-        return std::nullopt;
-    }
-}
-
 class NodeCounter
 {
 public:
@@ -75,6 +66,15 @@ private:
 };
 
 } // namespace
+
+std::optional<std::int32_t> costFromHome(const TBoard &board, TPoint homePos, TPoint cell)
+{
+    try {
+        return PathCost(board, homePos, cell);
+    } catch (const Failure &) {
+        return std::nullopt;
+    }
+}
 
 TPlanResult literalSearchPlan(TBoard &board, TPoint homePos, std::int32_t movesLeft,
                               std::int32_t movesUsed)

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,55 @@ PlanCase randomPlanCaseNearLimits(std::uint64_t seed)
     planCase.movesLeft = Max - uniform(0, 100);
     planCase.movesUsed = planCase.movesLeft - uniform(0, 60);
     return planCase;
+}
+
+std::vector<PlanCase> randomPlanCasesOnWalkSums(std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    const auto uniform = [&](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    PlanCase planCase;
+    const std::int32_t wallPercent = uniform(0, 40);
+    for (auto &column : planCase.board) {
+        for (TCell &cell : column) {
+            cell.Kind = uniform(1, 100) <= wallPercent ? TCellKind::ckWall : TCellKind::ckEmpty;
+        }
+    }
+    planCase.homePos = {uniform(0, BoardSize - 1), uniform(0, BoardSize - 1)};
+    cellOf(planCase.board, planCase.homePos).Kind = TCellKind::ckEmpty;
+    const TBoard withoutTreasures = planCase.board;
+    const std::int32_t treasures = uniform(5, 6);
+    for (std::int32_t placed = 0; placed < treasures;) {
+        const TPoint p{planCase.homePos.X + uniform(-3, 3), planCase.homePos.Y + uniform(-3, 3)};
+        if (!isOnBoard(p) || p == planCase.homePos ||
+            cellOf(planCase.board, p).Kind == TCellKind::ckTreasure) {
+            continue;
+        }
+        const std::optional<std::int32_t> cost =
+            costFromHome(withoutTreasures, planCase.homePos, p);
+        cellOf(planCase.board, p) = {TCellKind::ckTreasure, cost ? uniform(-1, 3) * *cost : 0};
+        ++placed;
+    }
+
+    std::vector<TPoint> order;
+    for (std::int32_t x = 0; x < BoardSize; ++x) {
+        for (std::int32_t y = 0; y < BoardSize; ++y) {
+            if (cellAt(planCase.board, {x, y}).Kind == TCellKind::ckTreasure &&
+                costFromHome(planCase.board, planCase.homePos, {x, y})) {
+                order.push_back({x, y});
+            }
+        }
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<PlanCase> cases;
+    TBoard walked = planCase.board;
+    for (const TPoint p : order) {
+        planCase.movesLeft += *costFromHome(walked, planCase.homePos, p);
+        cellOf(walked, p).Kind = TCellKind::ckEmpty;
+        cases.push_back(planCase);
+    }
+    return cases;
 }
 
 void limitLiteralWork(PlanCase &planCase, std::uint64_t maxNodes)

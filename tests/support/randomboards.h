@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One input of the best-plan search.
 struct PlanCase
@@ -35,6 +36,14 @@ PlanCase randomPlanCase(std::uint64_t seed, const BoardRecipe &recipe);
 // A board of up to seven treasures whose values span the whole 32-bit range, or whose moves
 // lie near the largest number, so that sums of moves or values wrap around.
 PlanCase randomPlanCaseNearLimits(std::uint64_t seed);
+
+// One board of five or six treasures within three cells of home each way, with walls on up to
+// 40% of the cells. Each treasure is worth a multiple of its PathCost from home over the board
+// without treasures (zero and negative multiples too). The cases differ in movesLeft only: one for
+// each sum of PathCosts along a random order of the reachable treasures, each walk with the earlier
+// treasures taken. So plans use up every move and values per cost tie, and the same treasures
+// are taken along walks of different lengths: where the moves ranges of remembered choices end.
+std::vector<PlanCase> randomPlanCasesOnWalkSums(std::uint64_t seed);
 
 // Lowers movesLeft until the literal search visits at most maxNodes nodes.
 void limitLiteralWork(PlanCase &planCase, std::uint64_t maxNodes);

@@ -1,4 +1,7 @@
-#include "walkcosts.h"
+#include "boardscan.h"
+
+#include <array>
+#include <cstdint>
 
 namespace planning {
 
@@ -27,7 +30,8 @@ CellSet cellsOfColumns(const ColumnBits &columns)
 // The kinds' values 0, 1 and 2 are their bits.
 static_assert(static_cast<int>(TCellKind::ckWall) == 1 &&
               static_cast<int>(TCellKind::ckTreasure) == 2);
-void readBoard(const TBoard &board, CellSet &walls, CellSet &treasures)
+
+BoardCells scanBoard(const TBoard &board)
 {
     ColumnBits wallColumns{};
     ColumnBits treasureColumns{};
@@ -38,8 +42,7 @@ void readBoard(const TBoard &board, CellSet &walls, CellSet &treasures)
             treasureColumns[x] |= (kind >> 1) << y;
         }
     }
-    walls = cellsOfColumns(wallColumns);
-    treasures = cellsOfColumns(treasureColumns);
+    return {cellsOfColumns(wallColumns), cellsOfColumns(treasureColumns)};
 }
 
 } // namespace planning

@@ -2,6 +2,7 @@
 
 #include "cellset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -9,37 +10,47 @@
 
 namespace planning {
 
-// What one node of the exhaustive search returns: its Total and the treasure it chose, with
-// that treasure's cost; cell -1 when nothing fits.
-struct Outcome
+// What one node of the search decides: its plan Total and the treasure that its plan fetches
+// first, with that treasure's cost; cell -1 when nothing fits.
+struct NodeChoice
 {
     std::int32_t total = 0;
     std::int8_t cell = -1;
     std::uint8_t cost = 0;
 };
 
-// The moves used for which an outcome holds, both ends included.
+// Moves used, both ends included; by default every number of them.
 struct MovesRange
 {
     std::int64_t low = std::numeric_limits<std::int64_t>::min() / 4;
     std::int64_t high = std::numeric_limits<std::int64_t>::max() / 4;
 
-    void atLeast(std::int64_t bound) { low = std::max(low, bound); }
-    void atMost(std::int64_t bound) { high = std::min(high, bound); }
+    static MovesRange from(std::int64_t low) { return {low, MovesRange{}.high}; }
+    static MovesRange upTo(std::int64_t high) { return {MovesRange{}.low, high}; }
+
+    // Keeps the moves used from which a step of the given cost lands within after.
+    void narrowToStep(const MovesRange &after, std::int32_t cost)
+    {
+        low = std::max(low, after.low - cost);
+        high = std::min(high, after.high - cost);
+    }
 };
 
-struct Solved
+// A node's choice with the moves used for which it holds, the treasures taken staying the same.
+struct RememberedChoice
 {
-    Outcome outcome;
-    MovesRange range;
+    NodeChoice choice;
+    MovesRange holdsFor;
 };
 
-// Node outcomes by taken treasures, each for a range of moves used. Bounded: a full table
-// overwrites.
-class OutcomeMemo
+// Remembered choices by treasures taken, each for its range of moves used. Bounded: a full
+// table overwrites, which costs only a search again. All inline: it serves every node, and
+// calls out of line cost small searches a tenth of their time.
+class ChoiceMemo
 {
 public:
-    std::optional<Solved> find(CellSet taken, std::int32_t movesUsed) const
+    // A choice that holds for movesUsed.
+    std::optional<RememberedChoice> find(CellSet taken, std::int32_t movesUsed) const
     {
         if (m_entries.empty()) {
             return std::nullopt;
@@ -51,25 +62,27 @@ public:
                 return std::nullopt;
             }
             if (entry.taken == taken && entry.low <= movesUsed && movesUsed <= entry.high) {
-                return Solved{{entry.total, entry.cell, entry.cost}, {entry.low, entry.high}};
+                return RememberedChoice{{entry.total, entry.cell, entry.cost},
+                                        {entry.low, entry.high}};
             }
         }
         return std::nullopt;
     }
 
-    void insert(CellSet taken, const Solved &solved)
+    void insert(CellSet taken, const RememberedChoice &remembered)
     {
         if (m_entries.size() < MaxEntries && m_used * 2 >= m_entries.size()) {
             grow();
         }
+        // Moves used never leave the 32-bit range, so the range's ends may be cut to it.
         constexpr std::int64_t Lowest = std::numeric_limits<std::int32_t>::min();
         constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max();
         const Entry entry{taken,
-                          static_cast<std::int32_t>(std::max(solved.range.low, Lowest)),
-                          static_cast<std::int32_t>(std::min(solved.range.high, Highest)),
-                          solved.outcome.total,
-                          solved.outcome.cell,
-                          solved.outcome.cost,
+                          static_cast<std::int32_t>(std::max(remembered.holdsFor.low, Lowest)),
+                          static_cast<std::int32_t>(std::min(remembered.holdsFor.high, Highest)),
+                          remembered.choice.total,
+                          remembered.choice.cell,
+                          remembered.choice.cost,
                           true};
         m_used += place(m_entries, entry) ? 1 : 0;
     }
