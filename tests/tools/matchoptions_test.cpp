@@ -1,0 +1,94 @@
+#include "tools/matchoptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList words(const char *text)
+{
+    return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST(MatchOptions, DefaultsToOneGreedyGameOnTheDefaultServer)
+{
+    const auto options = std::get<MatchOptions>(parseMatchOptions({}));
+    EXPECT_EQ(options.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(options.port, 8080);
+    EXPECT_EQ(options.games, 1);
+    EXPECT_EQ(options.strategy, MatchStrategy::greedy);
+    EXPECT_FALSE(options.local);
+    EXPECT_FALSE(options.seed);
+    EXPECT_FALSE(options.json);
+    EXPECT_TRUE(options.saveDir.isEmpty());
+    EXPECT_EQ(options.jobs, 1);
+    EXPECT_FALSE(options.watch);
+    EXPECT_EQ(options.delayMs, 0);
+}
+
+TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
+{
+    const auto remote = std::get<MatchOptions>(parseMatchOptions(
+        words("--host example.org --port=9000 --games 7 --strategy=plan --save out --json "
+              "--jobs 4")));
+    EXPECT_EQ(remote.host, QStringLiteral("example.org"));
+    EXPECT_EQ(remote.port, 9000);
+    EXPECT_EQ(remote.games, 7);
+    EXPECT_EQ(remote.strategy, MatchStrategy::plan);
+    EXPECT_EQ(remote.saveDir, QStringLiteral("out"));
+    EXPECT_TRUE(remote.json);
+    EXPECT_EQ(remote.jobs, 4);
+
+    const auto local = std::get<MatchOptions>(
+        parseMatchOptions(words("--local --seed 18446744073709551610 --games 6 --watch "
+                                "--delay=250")));
+    EXPECT_TRUE(local.local);
+    EXPECT_EQ(local.seed, 18446744073709551610u);
+    EXPECT_TRUE(local.watch);
+    EXPECT_EQ(local.delayMs, 250);
+}
+
+TEST(MatchOptions, AsksForHelpAmongOtherOptions)
+{
+    EXPECT_TRUE(
+        std::holds_alternative<HelpRequest>(parseMatchOptions(words("--games 5 --json --help"))));
+}
+
+TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
+{
+    const struct
+    {
+        const char *arguments;
+        const char *reason;
+    } cases[] = {
+        {"--colour", "Neznámá volba: --colour"},
+        {"games", "Nečekaný argument: games"},
+        {"--games", "Volbě --games chybí hodnota."},
+        {"--games 0", "Hodnota volby --games musí být celé číslo od 1 do 100000, ne „0“."},
+        {"--games +5", "Hodnota volby --games musí být celé číslo od 1 do 100000, ne „+5“."},
+        {"--port 65536", "Hodnota volby --port musí být celé číslo od 1 do 65535, ne „65536“."},
+        {"--jobs 257", "Hodnota volby --jobs musí být celé číslo od 1 do 256, ne „257“."},
+        {"--watch --delay 60001",
+         "Hodnota volby --delay musí být celé číslo od 0 do 60000, ne „60001“."},
+        {"--strategy best", "Strategie musí být greedy nebo plan, ne „best“."},
+        {"--local --seed -1", "Semínko musí být celé číslo od 0 do 18446744073709551615."},
+        {"--local --seed 18446744073709551616",
+         "Semínko musí být celé číslo od 0 do 18446744073709551615."},
+        {"--local --seed 18446744073709551615 --games 2",
+         "Semínka her přesahují 18446744073709551615."},
+        {"--seed 3", "Volba --seed platí jen s --local."},
+        {"--local --port 80", "Volbu --local nelze spojit s --host ani --port."},
+        {"--delay 5", "Volba --delay platí jen s --watch."},
+        {"--watch --jobs 2", "Volba --watch platí jen s --jobs 1."},
+        {"--watch --json", "Volby --watch a --json nelze spojit."},
+        {"--json=yes", "Volba --json nemá hodnotu."},
+        {"--host=", "Adresa serveru nesmí být prázdná."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.arguments);
+        const ParsedOptions parsed = parseMatchOptions(words(row.arguments));
+        ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed));
+        EXPECT_EQ(std::get<OptionsError>(parsed).text, QString::fromUtf8(row.reason));
+    }
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include <QByteArray>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+ToolRun match(const QStringList &arguments)
+{
+    return run(QStringLiteral(POKLADY_MATCH), arguments);
+}
+
+json matchJson(const QStringList &arguments)
+{
+    const ToolRun result = match(arguments + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    return json::parse(result.out.toStdString());
+}
+
+QStringList seeded(const char *strategy, int games, int jobs)
+{
+    return {QStringLiteral("--local"),   QStringLiteral("--seed"), QStringLiteral("20261222"),
+            QStringLiteral("--games"),   QString::number(games),   QStringLiteral("--strategy"),
+            QString::fromUtf8(strategy), QStringLiteral("--jobs"), QString::number(jobs)};
+}
+
+// The pids of the running poklady-server processes whose parent is parent.
+std::vector<pid_t> serverChildren(qint64 parent)
+{
+    std::vector<pid_t> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(poklady-server)") == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 &&
+            ppid == parent && state != 'Z')
+            children.push_back(pid);
+    }
+    return children;
+}
+
+bool isRunning(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && line.compare(close + 1, 3, " Z ") != 0;
+}
+
+TEST(PokladyMatch, PlaysWholeSeededGamesWithEachStrategy)
+{
+    for (const char *strategy : {"greedy", "plan"}) {
+        SCOPED_TRACE(strategy);
+        const json report = matchJson(seeded(strategy, 3, 1));
+        ASSERT_EQ(report["games"].size(), 3u);
+        for (const json &game : report["games"]) {
+            EXPECT_EQ(game["ending"], "konec hry");
+            EXPECT_EQ(game["id"], 1);
+            EXPECT_GT(game["moves"], 0);
+            EXPECT_LE(game["moves"], 100);
+            EXPECT_TRUE(game["message"].get<std::string>().starts_with("Konec hry: "));
+            EXPECT_GT(game["delivered"], 0);
+        }
+    }
+}
+
+TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
+{
+    const ToolRun result = match(seeded("greedy", 4, 2));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  konec"));
+    static const QRegularExpression gameLine(
+        QStringLiteral("^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
+    int sum = 0;
+    int least = 1 << 30;
+    int most = 0;
+    int moves = 0;
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const QRegularExpressionMatch m = gameLine.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1).toInt(), i);
+        const int delivered = m.captured(4).toInt();
+        // The final delivery shows only in the server's line.
+        EXPECT_EQ(delivered, m.captured(6).toInt());
+        sum += delivered;
+        least = std::min(least, delivered);
+        most = std::max(most, delivered);
+        moves += m.captured(2).toInt();
+    }
+    EXPECT_EQ(lines[5], QStringLiteral("Her: 4"));
+    EXPECT_EQ(lines[6], QStringLiteral("Odneseno: průměr %1, nejméně %2, nejvíce %3")
+                            .arg(sum / 4.0, 0, 'f', 2)
+                            .arg(least)
+                            .arg(most));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
+        << lines[7].toStdString();
+    EXPECT_TRUE(lines[7].endsWith(QStringLiteral(" tahů za sekundu")));
+
+    const json report = matchJson(seeded("greedy", 4, 2));
+    EXPECT_EQ(report["summary"]["games"], 4);
+    EXPECT_DOUBLE_EQ(report["summary"]["delivered"]["mean"].get<double>(), sum / 4.0);
+    EXPECT_EQ(report["summary"]["delivered"]["min"], least);
+    EXPECT_EQ(report["summary"]["delivered"]["max"], most);
+    EXPECT_EQ(report["summary"]["moves"], moves);
+    EXPECT_GT(report["summary"]["movesPerSecond"].get<double>(), 0);
+}
+
+TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)
+{
+    for (const char *strategy : {"greedy", "plan"}) {
+        SCOPED_TRACE(strategy);
+        const json once = matchJson(seeded(strategy, 10, 1))["games"];
+        EXPECT_EQ(matchJson(seeded(strategy, 10, 1))["games"], once);
+        EXPECT_EQ(matchJson(seeded(strategy, 10, 3))["games"], once);
+        EXPECT_EQ(matchJson(seeded(strategy, 10, 8))["games"], once);
+    }
+    // Game 3 of a run from seed S is game 1 of a run from seed S + 2.
+    QStringList third = seeded("greedy", 1, 1);
+    third[2] = QStringLiteral("20261224");
+    json alone = matchJson(third)["games"][0];
+    json inRun = matchJson(seeded("greedy", 3, 1))["games"][2];
+    EXPECT_EQ(alone.erase("game"), 1u);
+    EXPECT_EQ(inRun.erase("game"), 1u);
+    EXPECT_EQ(alone, inRun);
+}
+
+TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
+{
+    QTemporaryDir dir;
+    const json report =
+        matchJson(seeded("plan", 2, 2) + QStringList{QStringLiteral("--save"), dir.path()});
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE(game);
+        const QDir folder(dir.filePath(QStringLiteral("game-000%1").arg(game)));
+        const QStringList files =
+            folder.entryList({QStringLiteral("reply-*.txt")}, QDir::Files, QDir::Name);
+        const json &line = report["games"][game - 1];
+        const int moves = line["moves"].get<int>();
+        // The start's reply and one for every move.
+        ASSERT_EQ(files.size(), moves + 1);
+        EXPECT_EQ(files.front(), QStringLiteral("reply-0001.txt"));
+        EXPECT_EQ(files.back(), QStringLiteral("reply-%1.txt").arg(moves + 1, 4, 10, QChar(u'0')));
+        QStringList paths;
+        for (const QString &file : files)
+            paths << folder.filePath(file);
+
+        const ToolRun ai =
+            run(QStringLiteral(POKLADY_AI), QStringList{QStringLiteral("--utf8")} + paths);
+        ASSERT_EQ(ai.exitCode, 0) << ai.err.toStdString();
+        const json replay = json::parse(ai.out.toStdString());
+        EXPECT_EQ(replay["outcomes"].back(), "game-over");
+        EXPECT_EQ(replay["messages"].back(), line["message"]);
+        EXPECT_EQ(replay["state"]["GameId"], -1);
+        // The state keeps the counters of the reply before the last.
+        EXPECT_EQ(replay["state"]["MovesLeft"], 100 - moves + 1);
+        if (line["delivered"] == replay["state"]["Delivered"])
+            EXPECT_EQ(replay["state"]["Carried"], line["carried"]);
+        else
+            EXPECT_EQ(line["carried"], 0);
+    }
+}
+
+TEST(PokladyMatch, AppendsTheWatchedBoardPlainlyWhenNotOnATerminal)
+{
+    const ToolRun result = match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const std::string out = result.out.toStdString();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    const QStringList blocks = QString::fromUtf8(result.out).split(QStringLiteral("\n\n"));
+    ASSERT_GT(blocks.size(), 2);
+    const int moves = blocks.back().split(u'\n')[1].mid(14, 5).trimmed().toInt();
+    // The start, one board for every move, then the table.
+    ASSERT_EQ(blocks.size(), moves + 2) << blocks.back().toStdString();
+    const QStringList first = blocks.front().split(u'\n');
+    ASSERT_EQ(first.size(), 12);
+    static const QRegularExpression row(QStringLiteral("^(\\.\\.|XX|\\+\\+|@@| \\d|\\d\\d){10}$"));
+    for (int y = 0; y < 10; ++y)
+        EXPECT_TRUE(row.match(first[y]).hasMatch()) << first[y].toStdString();
+    EXPECT_EQ(first[10], QStringLiteral("Nese: 0  Odneseno: 0  Tahů celkem: 100  Tahů zbývá: 100"));
+    EXPECT_EQ(first[11], QStringLiteral("Tah: start"));
+    EXPECT_TRUE(blocks[moves].contains(QStringLiteral("\nKonec hry: ")));
+    EXPECT_TRUE(blocks[moves + 1].startsWith(QStringLiteral("   hra     id")));
+}
+
+TEST(PokladyMatch, CtrlCStopsTheLocalServers)
+{
+    QProcess process;
+    process.start(QStringLiteral(POKLADY_MATCH),
+                  seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch"),
+                                                       QStringLiteral("--delay"),
+                                                       QStringLiteral("1000")});
+    ASSERT_TRUE(process.waitForStarted());
+    std::vector<pid_t> servers;
+    for (int i = 0; i < 200 && servers.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        servers = serverChildren(process.processId());
+    }
+    ASSERT_EQ(servers.size(), 1u);
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    bool stopped = false;
+    for (int i = 0; i < 200 && !stopped; ++i) {
+        stopped = !isRunning(servers.front());
+        if (!stopped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(stopped);
+}
+
+TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)
+{
+    // A port that was free a moment ago: nothing listens there.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    close(probe);
+
+    const ToolRun result =
+        match({QStringLiteral("--port"), QString::number(ntohs(address.sin_port)),
+               QStringLiteral("--games"), QStringLiteral("2"), QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 1);
+    const json report = json::parse(result.out.toStdString());
+    ASSERT_EQ(report["games"].size(), 2u);
+    for (const json &game : report["games"]) {
+        EXPECT_EQ(game["ending"], "chyba");
+        EXPECT_EQ(game["moves"], 0);
+        EXPECT_TRUE(game["message"].get<std::string>().starts_with("Nelze se připojit k serveru: "))
+            << game["message"];
+    }
+}
+
+TEST(PokladyMatch, RefusesBadArgumentsWithTheUsageAndExitCode2)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *firstLine;
+    } cases[] = {
+        {{QStringLiteral("--games"), QStringLiteral("x")},
+         "Hodnota volby --games musí být celé číslo od 1 do 100000, ne „x“."},
+        {{QStringLiteral("--fast")}, "Neznámá volba: --fast"},
+        {{QStringLiteral("--seed"), QStringLiteral("1")}, "Volba --seed platí jen s --local."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.firstLine);
+        const ToolRun result = match(row.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(
+            result.err.startsWith(QByteArray(row.firstLine) + "\n\nPoužití: poklady-match "))
+            << result.err.toStdString();
+    }
+    const ToolRun help = match({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Použití: poklady-match "));
+}
+
+} // namespace

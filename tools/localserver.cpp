@@ -1,0 +1,174 @@
+#include "localserver.h"
+
+#include "base/failure.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <pthread.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// The signal handler reads these slots, so they are lock-free atomics of fixed place; a slot
+// holds 0 when free. Each job runs one server at a time, and jobs are at most 256.
+constexpr std::size_t SlotCount = 512;
+std::array<std::atomic<pid_t>, SlotCount> liveServers{};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+std::mutex slotMutex;
+
+constexpr int StartTimeoutMs = 10000;
+
+// Takes a free slot for the pid; SlotCount when none is free.
+std::size_t takeSlot(pid_t pid)
+{
+    const std::lock_guard lock(slotMutex);
+    for (std::size_t i = 0; i < SlotCount; ++i)
+        if (liveServers[i].load() == 0) {
+            liveServers[i].store(pid);
+            return i;
+        }
+    return SlotCount;
+}
+
+void onStopSignal(int signalNumber)
+{
+    for (std::atomic<pid_t> &slot : liveServers) {
+        const pid_t pid = slot.load();
+        if (pid > 0)
+            kill(pid, SIGTERM);
+    }
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+std::string serverPath()
+{
+    std::vector<char> path(PATH_MAX + 1);
+    const ssize_t length = readlink("/proc/self/exe", path.data(), PATH_MAX);
+    if (length <= 0)
+        throw Failure(QStringLiteral("Nelze zjistit, kde leží poklady-match."));
+    std::string self(path.data(), static_cast<std::size_t>(length));
+    return self.substr(0, self.rfind('/') + 1) + "poklady-server";
+}
+
+// The first line, which names the address; empty when it does not come in time.
+std::string readFirstLine(int fd)
+{
+    std::string text;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return {};
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
+} // namespace
+
+LocalServer::LocalServer(std::optional<std::uint64_t> seed)
+{
+    const std::string path = serverPath();
+    std::vector<std::string> arguments{path, "--port", "0", "--quiet"};
+    if (seed) {
+        arguments.push_back("--seed");
+        arguments.push_back(std::to_string(*seed));
+    }
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw Failure(QStringLiteral("Nelze spustit poklady-server: nelze vytvořit rouru."));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    // The stop signals wait until the server has its slot, so that the handler finds it; the
+    // server itself starts with none blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    const int spawned =
+        posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    if (spawned == 0)
+        m_slot = takeSlot(m_pid);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(fds[1]);
+    if (spawned != 0) {
+        m_pid = -1;
+        close(fds[0]);
+        throw Failure(QStringLiteral("Nelze spustit %1.").arg(QString::fromStdString(path)));
+    }
+    const std::string address = readFirstLine(fds[0]);
+    close(fds[0]);
+    const std::size_t colon = address.rfind(':');
+    if (colon != std::string::npos)
+        m_port = std::atoi(address.c_str() + colon + 1);
+    if (m_port <= 0) {
+        stop();
+        throw Failure(QStringLiteral("Místní poklady-server neoznámil svou adresu."));
+    }
+}
+
+LocalServer::~LocalServer()
+{
+    stop();
+}
+
+void LocalServer::stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    // Freed before the pid is reaped, so that the handler never signals a reused pid.
+    if (m_slot < SlotCount)
+        liveServers[m_slot].store(0);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+}
+
+void stopLocalServersOnSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

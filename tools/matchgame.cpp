@@ -1,0 +1,136 @@
+#include "matchgame.h"
+
+#include "autopilot/autopilotstepper.h"
+#include "autopilot/plansearch.h"
+#include "base/failure.h"
+#include "game/gamerequests.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace {
+
+// What one game keeps between steps, as the window does.
+class MatchGame
+{
+public:
+    MatchGame(HttpTransport &transport, const GameSetup &setup, const ReplyObserver &observer)
+        : m_transport(transport), m_setup(setup), m_observer(observer),
+          m_stepper(m_state, m_phase, m_currentPath, m_plan, [this](TMove move) { send(move); })
+    {}
+
+    GameResult play();
+
+private:
+    void fetch(const QString &url, std::optional<TMove> move);
+    void send(TMove move);
+    void searchPlan();
+    // Whether the step sent a move; false when there was nothing to fetch.
+    bool step();
+
+    HttpTransport &m_transport;
+    const GameSetup &m_setup;
+    const ReplyObserver &m_observer;
+    TGameState m_state;
+    TAutopilotPhase m_phase = TAutopilotPhase::apChooseTarget;
+    std::optional<std::vector<TMove>> m_currentPath;
+    std::optional<std::vector<TPoint>> m_plan;
+    AutopilotStepper m_stepper;
+    std::int32_t m_totalMoves = 0;
+    std::int32_t m_moves = 0;
+    bool m_sent = false;
+    std::optional<QString> m_gameOver;
+};
+
+GameResult MatchGame::play()
+{
+    GameResult result;
+    try {
+        fetch(startUrl(m_setup.host, m_setup.port), std::nullopt);
+        result.gameId = m_state.GameId;
+        if (m_setup.strategy == MatchStrategy::plan && !m_gameOver)
+            searchPlan();
+        while (!m_gameOver && step()) {
+        }
+        if (m_gameOver) {
+            result.ending = GameEnding::gameOver;
+            result.reason = *m_gameOver;
+        } else {
+            result.ending = GameEnding::nothingToFetch;
+        }
+    } catch (const Failure &failure) {
+        result.reason = failure.text();
+    } catch (const std::exception &failure) {
+        result.reason = QString::fromUtf8(failure.what());
+    }
+    result.moves = m_moves;
+    result.carried = m_state.Carried;
+    result.delivered = m_state.Delivered;
+    if (m_gameOver) {
+        result.delivered = deliveredAtEnd(*m_gameOver, m_state.Delivered);
+        // A delivery on the last move means that the player stepped home and carries nothing.
+        if (result.delivered != m_state.Delivered)
+            result.carried = 0;
+    }
+    return result;
+}
+
+void MatchGame::fetch(const QString &url, std::optional<TMove> move)
+{
+    const QString reply = m_transport.get(url);
+    // After "Konec hry" the state keeps the counters of the reply before, as in the window.
+    const ReplyResult result = applyReply(m_state, reply);
+    if (result.outcome == ReplyOutcome::GameOver)
+        m_gameOver = result.message;
+    if (!move)
+        m_totalMoves = m_state.MovesLeft;
+    else if (result.outcome != ReplyOutcome::Error)
+        ++m_moves;
+    if (m_observer)
+        m_observer({reply, result, m_state, m_totalMoves, move});
+}
+
+void MatchGame::send(TMove move)
+{
+    m_sent = true;
+    fetch(moveUrl(m_setup.host, m_setup.port, m_state.GameId, move), move);
+}
+
+void MatchGame::searchPlan()
+{
+    m_plan = ComputeBestPlan(m_state).Targets;
+}
+
+bool MatchGame::step()
+{
+    const bool deepMode = m_setup.strategy == MatchStrategy::plan;
+    m_sent = false;
+    try {
+        m_stepper.step(deepMode);
+    } catch (const Failure &failure) {
+        if (!deepMode || failure.text() != PlanUsedUpText || m_sent)
+            throw;
+        // A used-up plan is sought again from where the game now stands; an empty one leaves
+        // nothing to fetch.
+        searchPlan();
+        if (m_plan->empty())
+            return false;
+        m_stepper.step(deepMode);
+    }
+    return m_sent;
+}
+
+} // namespace
+
+GameResult playGame(HttpTransport &transport, const GameSetup &setup, const ReplyObserver &observer)
+{
+    return MatchGame(transport, setup, observer).play();
+}
+
+std::int32_t deliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered)
+{
+    static const QRegularExpression figure(QStringLiteral("Odneseno: (\\d{1,9})"));
+    const QRegularExpressionMatch match = figure.match(gameOverLine);
+    return match.hasMatch() ? match.captured(1).toInt() : lastDelivered;
+}

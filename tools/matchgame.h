@@ -1,0 +1,58 @@
+#pragma once
+
+#include "game/gamestate.h"
+#include "game/httptransport.h"
+#include "game/replyreader.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+enum class MatchStrategy { greedy, plan };
+
+// How a game ended: by the server's "Konec hry", by the autopilot having nothing to fetch,
+// or by a failure, whose text is the reason.
+enum class GameEnding { gameOver, nothingToFetch, failure };
+
+struct GameResult
+{
+    std::int32_t gameId = 0;
+    // Moves the server accepted: a refused ("Chyba") move costs nothing.
+    std::int32_t moves = 0;
+    std::int32_t carried = 0;
+    std::int32_t delivered = 0;
+    GameEnding ending = GameEnding::failure;
+    // The "Konec hry" line or the failure's text; empty when nothing was left to fetch.
+    QString reason;
+};
+
+// One reply as it came, with the state it left and the move that asked for it (none for the
+// start).
+struct ReplySeen
+{
+    const QString &reply;
+    const ReplyResult &result;
+    const TGameState &state;
+    std::int32_t totalMoves;
+    std::optional<TMove> move;
+};
+
+using ReplyObserver = std::function<void(const ReplySeen &)>;
+
+struct GameSetup
+{
+    QString host;
+    std::int32_t port = 0;
+    MatchStrategy strategy = MatchStrategy::greedy;
+};
+
+// Plays one whole game: the start, then autopilot steps until a step sends nothing or the
+// reply is "Konec hry". Never throws: a failure ends the game with its text as the reason.
+GameResult playGame(HttpTransport &transport, const GameSetup &setup,
+                    const ReplyObserver &observer = {});
+
+// The final delivery shows only in the "Konec hry" line ("Odneseno: 57"); without that
+// figure the last counter stands.
+std::int32_t deliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered);

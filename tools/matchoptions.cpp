@@ -1,0 +1,196 @@
+#include "matchoptions.h"
+
+#include <limits>
+
+const char matchUsage[] =
+    "Použití: poklady-match [--host ADRESA] [--port ČÍSLO] [--games POČET]\n"
+    "                       [--strategy greedy|plan] [--local [--seed ČÍSLO]] [--json]\n"
+    "                       [--save SLOŽKA] [--jobs POČET] [--watch [--delay MS]]\n"
+    "\n"
+    "Odehraje autopilotem celé hry proti hernímu serveru, bez okna, a vypíše,\n"
+    "co která hra přinesla, a souhrn.\n"
+    "\n"
+    "  --host ADRESA      adresa serveru (výchozí 127.0.0.1)\n"
+    "  --port ČÍSLO       port serveru, 1 až 65535 (výchozí 8080)\n"
+    "  --games POČET      počet her, 1 až 100000 (výchozí 1)\n"
+    "  --strategy greedy  cíl podle hodnoty na délku cesty (výchozí)\n"
+    "  --strategy plan    nejlepší plán a hluboký mód\n"
+    "  --local            spustí vlastní poklady-server a na konci ho zastaví\n"
+    "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1\n"
+    "  --json             výsledky jako jeden objekt JSON\n"
+    "  --save SLOŽKA      odpovědi každé hry do SLOŽKA/game-0001/reply-0001.txt, …\n"
+    "  --jobs POČET       počet her hraných naráz, 1 až 256 (výchozí 1)\n"
+    "  --watch            po každé odpovědi vypíše hrací plochu (jen s --jobs 1)\n"
+    "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms\n"
+    "  --help             vypíše tuto nápovědu\n"
+    "\n"
+    "Návratový kód: 0, když každá hra skončila „Konec hry“ nebo tím, že nebylo\n"
+    "co sebrat; 1, když některá skončila chybou; 2 při chybných volbách.\n";
+
+namespace {
+
+// Decimal digits only, within 0 to max.
+std::optional<std::uint64_t> readCount(const QString &text, std::uint64_t max)
+{
+    if (text.isEmpty() || text.size() > 20)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const std::uint64_t value = text.toULongLong(&ok);
+    if (!ok || value > max)
+        return std::nullopt;
+    return value;
+}
+
+class Parser
+{
+public:
+    explicit Parser(const QStringList &arguments) : m_arguments(arguments) {}
+
+    ParsedOptions parse();
+
+private:
+    // The value of the option at m_index, from "=" or the next argument.
+    std::optional<QString> value(const QString &name, const std::optional<QString> &inline_);
+    bool readNumber(const QString &name, const QString &text, std::int64_t min, std::int64_t max,
+                    std::int32_t &target);
+
+    const QStringList &m_arguments;
+    qsizetype m_index = 0;
+    std::optional<OptionsError> m_error;
+};
+
+ParsedOptions Parser::parse()
+{
+    MatchOptions options;
+    bool hostOrPort = false;
+    bool delaySet = false;
+    for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
+        const QString &argument = m_arguments[m_index];
+        QString name = argument;
+        std::optional<QString> inlineValue;
+        const qsizetype equals = argument.indexOf(u'=');
+        if (argument.startsWith(u"--") && equals > 0) {
+            name = argument.left(equals);
+            inlineValue = argument.mid(equals + 1);
+        }
+        const auto flag = [&] {
+            if (inlineValue)
+                m_error = OptionsError{QStringLiteral("Volba %1 nemá hodnotu.").arg(name)};
+            return !inlineValue;
+        };
+        std::optional<QString> text;
+        if (name == u"--help") {
+            return HelpRequest{};
+        } else if (name == u"--local" || name == u"--json" || name == u"--watch") {
+            if (!flag())
+                return *m_error;
+            (name == u"--local"  ? options.local
+             : name == u"--json" ? options.json
+                                 : options.watch) = true;
+        } else if (name == u"--host") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            if (text->isEmpty())
+                return OptionsError{QStringLiteral("Adresa serveru nesmí být prázdná.")};
+            options.host = *text;
+            hostOrPort = true;
+        } else if (name == u"--port") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, 65535, options.port))
+                return *m_error;
+            hostOrPort = true;
+        } else if (name == u"--games") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, 100000, options.games))
+                return *m_error;
+        } else if (name == u"--jobs") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, 256, options.jobs))
+                return *m_error;
+        } else if (name == u"--delay") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 0, 60000, options.delayMs))
+                return *m_error;
+            delaySet = true;
+        } else if (name == u"--strategy") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            if (*text == u"greedy")
+                options.strategy = MatchStrategy::greedy;
+            else if (*text == u"plan")
+                options.strategy = MatchStrategy::plan;
+            else
+                return OptionsError{
+                    QStringLiteral("Strategie musí být greedy nebo plan, ne „%1“.").arg(*text)};
+        } else if (name == u"--seed") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            options.seed = readCount(*text, std::numeric_limits<std::uint64_t>::max());
+            if (!options.seed)
+                return OptionsError{
+                    QStringLiteral("Semínko musí být celé číslo od 0 do 18446744073709551615.")};
+        } else if (name == u"--save") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            if (text->isEmpty())
+                return OptionsError{QStringLiteral("Složka pro odpovědi nesmí být prázdná.")};
+            options.saveDir = *text;
+        } else if (argument.startsWith(u"-")) {
+            return OptionsError{QStringLiteral("Neznámá volba: %1").arg(argument)};
+        } else {
+            return OptionsError{QStringLiteral("Nečekaný argument: %1").arg(argument)};
+        }
+    }
+    if (options.seed && !options.local)
+        return OptionsError{QStringLiteral("Volba --seed platí jen s --local.")};
+    if (options.local && hostOrPort)
+        return OptionsError{QStringLiteral("Volbu --local nelze spojit s --host ani --port.")};
+    if (options.seed && *options.seed > std::numeric_limits<std::uint64_t>::max() -
+                                            static_cast<std::uint64_t>(options.games - 1))
+        return OptionsError{QStringLiteral("Semínka her přesahují 18446744073709551615.")};
+    if (delaySet && !options.watch)
+        return OptionsError{QStringLiteral("Volba --delay platí jen s --watch.")};
+    if (options.watch && options.json)
+        return OptionsError{QStringLiteral("Volby --watch a --json nelze spojit.")};
+    if (options.watch && options.jobs > 1)
+        return OptionsError{QStringLiteral("Volba --watch platí jen s --jobs 1.")};
+    return options;
+}
+
+std::optional<QString> Parser::value(const QString &name, const std::optional<QString> &inline_)
+{
+    if (inline_)
+        return inline_;
+    if (m_index + 1 >= m_arguments.size()) {
+        m_error = OptionsError{QStringLiteral("Volbě %1 chybí hodnota.").arg(name)};
+        return std::nullopt;
+    }
+    return m_arguments[++m_index];
+}
+
+bool Parser::readNumber(const QString &name, const QString &text, std::int64_t min,
+                        std::int64_t max, std::int32_t &target)
+{
+    const std::optional<std::uint64_t> number = readCount(text, static_cast<std::uint64_t>(max));
+    if (!number || static_cast<std::int64_t>(*number) < min) {
+        m_error = OptionsError{
+            QStringLiteral("Hodnota volby %1 musí být celé číslo od %2 do %3, ne „%4“.")
+                .arg(name)
+                .arg(min)
+                .arg(max)
+                .arg(text)};
+        return false;
+    }
+    target = static_cast<std::int32_t>(*number);
+    return true;
+}
+
+} // namespace
+
+ParsedOptions parseMatchOptions(const QStringList &arguments)
+{
+    return Parser(arguments).parse();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "matchgame.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+struct MatchOptions
+{
+    QString host = QStringLiteral("127.0.0.1");
+    std::int32_t port = 8080;
+    std::int32_t games = 1;
+    MatchStrategy strategy = MatchStrategy::greedy;
+    bool local = false;
+    std::optional<std::uint64_t> seed;
+    bool json = false;
+    QString saveDir; // empty: replies are not saved
+    std::int32_t jobs = 1;
+    bool watch = false;
+    std::int32_t delayMs = 0;
+};
+
+extern const char matchUsage[];
+
+struct HelpRequest
+{
+};
+
+// Why the arguments were refused, as the line shown above the usage.
+struct OptionsError
+{
+    QString text;
+};
+
+using ParsedOptions = std::variant<MatchOptions, HelpRequest, OptionsError>;
+
+// The arguments without the program's name. A value follows its option as the next argument
+// or after "=".
+ParsedOptions parseMatchOptions(const QStringList &arguments);

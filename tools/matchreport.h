@@ -1,0 +1,30 @@
+#pragma once
+
+#include "matchgame.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+struct MatchSummary
+{
+    std::size_t games = 0;
+    double deliveredMean = 0;
+    std::int32_t deliveredMin = 0;
+    std::int32_t deliveredMax = 0;
+    std::int64_t moves = 0;
+    double seconds = 0;
+    double movesPerSecond = 0;
+};
+
+// The figures of the games, in game order, played in the given wall-clock time.
+MatchSummary summarize(const std::vector<GameResult> &games, double seconds);
+
+// Whether a game counts as ended well: by "Konec hry" or with nothing left to fetch.
+bool endedWell(const GameResult &game);
+
+// One line per game, numbered from 1, then the summary.
+std::string matchTable(const std::vector<GameResult> &games, const MatchSummary &summary);
+
+nlohmann::ordered_json matchJson(const std::vector<GameResult> &games, const MatchSummary &summary);

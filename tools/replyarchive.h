@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// One game's folder of saved replies, DIR/game-0001, with reply-0001.txt, … in the order
+// of arrival, so that poklady-ai can replay any moment of the game.
+class ReplyArchive
+{
+public:
+    // Creates the folder; throws Failure when it cannot.
+    ReplyArchive(const QString &dir, std::int32_t gameNumber);
+
+    // The reply as the server's UTF-8 body; throws Failure when it cannot be written.
+    void save(const QString &reply);
+
+private:
+    QString m_folder;
+    std::int32_t m_count = 0;
+};
