@@ -36,9 +36,9 @@ class TimedTransport : public HttpTransport
 public:
     explicit TimedTransport(std::vector<Clock::time_point> &arrivals) : m_arrivals(arrivals) {}
 
-    QString get(const QString &url) override
+    HttpBody get(const QString &url) override
     {
-        QString body = m_transport.get(url);
+        HttpBody body = m_transport.get(url);
         m_arrivals.push_back(Clock::now());
         return body;
     }

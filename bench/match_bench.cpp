@@ -24,10 +24,10 @@ constexpr std::uint64_t FirstSeed = 1000;
 class TimedTransport : public HttpTransport
 {
 public:
-    QString get(const QString &url) override
+    HttpBody get(const QString &url) override
     {
         const auto started = Clock::now();
-        QString reply = m_inner.get(url);
+        HttpBody reply = m_inner.get(url);
         waiting += Clock::now() - started;
         return reply;
     }

@@ -3,6 +3,7 @@
 #include "autopilot/autopilotstepper.h"
 #include "autopilot/plansearch.h"
 #include "base/failure.h"
+#include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 
 #include <QRegularExpression>
@@ -78,9 +79,9 @@ GameResult MatchGame::play()
 
 void MatchGame::fetch(const QString &url, std::optional<TMove> move)
 {
-    const QString reply = m_transport.get(url);
+    const HttpBody reply = m_transport.get(url);
     // After "Konec hry" the state keeps the counters of the reply before, as in the window.
-    const ReplyResult result = applyReply(m_state, reply);
+    const ReplyResult result = applyReply(m_state, decodeBody(reply.bytes, reply.contentType));
     if (result.outcome == ReplyOutcome::GameOver)
         m_gameOver = result.message;
     if (!move)

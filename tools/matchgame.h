@@ -28,11 +28,11 @@ struct GameResult
     QString reason;
 };
 
-// One reply as it came, with the state it left and the move that asked for it (none for the
+// One reply as received, with the state it left and the move that asked for it (none for the
 // start).
 struct ReplySeen
 {
-    const QString &reply;
+    const HttpBody &reply;
     const ReplyResult &result;
     const TGameState &state;
     std::int32_t totalMoves;

@@ -60,7 +60,7 @@ GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
         const bool terminal = isatty(STDOUT_FILENO) == 1;
         return playGame(transport, setup, [&](const ReplySeen &seen) {
             if (archive)
-                archive->save(seen.reply);
+                archive->save(seen.reply.bytes);
             if (options.watch)
                 showReply(seen, options.delayMs, terminal);
         });

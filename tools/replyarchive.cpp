@@ -21,13 +21,11 @@ ReplyArchive::ReplyArchive(const QString &dir, std::int32_t gameNumber)
         throw Failure(QStringLiteral("Složku %1 nelze vytvořit.").arg(m_folder));
 }
 
-void ReplyArchive::save(const QString &reply)
+void ReplyArchive::save(const QByteArray &body)
 {
     ++m_count;
     QFile file(QDir(m_folder).filePath(numbered("reply", m_count) + QStringLiteral(".txt")));
-    // The body is decoded strictly, so its UTF-8 form gives back the bytes received.
-    const QByteArray bytes = reply.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
         throw Failure(
             QStringLiteral("Soubor %1 nelze zapsat: %2").arg(file.fileName(), file.errorString()));
 }

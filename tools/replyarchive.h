@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +13,8 @@ public:
     // Creates the folder; throws Failure when it cannot.
     ReplyArchive(const QString &dir, std::int32_t gameNumber);
 
-    // The reply as the server's UTF-8 body; throws Failure when it cannot be written.
-    void save(const QString &reply);
+    // The reply's body byte for byte as received; throws Failure when it cannot be written.
+    void save(const QByteArray &body);
 
 private:
     QString m_folder;

@@ -1,7 +1,6 @@
 #include "curltransport.h"
 #include "base/failure.h"
 #include "curllibrary.h"
-#include "game/bodydecoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,7 +11,7 @@
 
 namespace {
 
-// A success body is held whole before it is decoded, so a longer one is refused.
+// A success body is held whole, so a longer one is refused.
 constexpr qsizetype BodyLimit = 16 * 1024 * 1024;
 
 // Why the callbacks cut a transfer short.
@@ -186,7 +185,7 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 
 } // namespace
 
-QString CurlTransport::get(const QString &url)
+HttpBody CurlTransport::get(const QString &url)
 {
     const CurlLibrary &curl = curlLibrary();
     initCurlOnce();
@@ -247,5 +246,5 @@ QString CurlTransport::get(const QString &url)
     if (!isSuccessReply(easy))
         throw Failure(QString::fromLatin1(transfer.statusLine));
     const char *contentType = headerValue(easy, "Content-Type");
-    return decodeBody(transfer.body, contentType ? QByteArrayView(contentType) : QByteArrayView());
+    return {transfer.body, contentType ? QByteArray(contentType) : QByteArray()};
 }

@@ -8,5 +8,5 @@ class CurlTransport : public HttpTransport
 public:
     // Only http URLs are fetched. A non-2xx or redirecting reply fails with its status line;
     // a success body longer than 16 MiB fails too.
-    QString get(const QString &url) override;
+    HttpBody get(const QString &url) override;
 };

@@ -5,6 +5,7 @@
 #include "boardpicture.h"
 #include "dialog/tf_options.h"
 #include "erroredge.h"
+#include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
 #include "keyboardnavigation.h"
@@ -169,7 +170,8 @@ void TF_Main::ProcessReply(const QString &reply)
 void TF_Main::fetchAndProcess(const QString &url)
 {
     const std::unique_ptr<HttpTransport> transport = m_transportFactory();
-    ProcessReply(transport->get(url));
+    const HttpBody body = transport->get(url);
+    ProcessReply(decodeBody(body.bytes, body.contentType));
 }
 
 void TF_Main::StartGame()

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Answers the requests in order from a script; a Failure entry is thrown instead.
+// Answers the requests in order from a script, each text as a UTF-8 body as the server sends
+// it; a Failure entry is thrown instead.
 class ScriptedTransport : public HttpTransport
 {
 public:
@@ -19,7 +20,7 @@ public:
         : m_replies(std::move(replies))
     {}
 
-    QString get(const QString &url) override
+    HttpBody get(const QString &url) override
     {
         urls.push_back(url);
         if (m_replies.empty())
@@ -28,7 +29,7 @@ public:
         m_replies.pop_front();
         if (const auto *failure = std::get_if<Failure>(&next))
             throw *failure;
-        return std::get<QString>(next);
+        return {std::get<QString>(next).toUtf8(), "text/plain; charset=utf-8"};
     }
 
     std::vector<QString> urls;

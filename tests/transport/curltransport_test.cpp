@@ -1,4 +1,5 @@
 #include "base/failure.h"
+#include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "support/printers.h"
 #include "transport/curltransport.h"
@@ -277,7 +278,8 @@ void expectOutcome(const QString &url, const Outcome &expected)
 {
     QString text;
     try {
-        text = CurlTransport().get(url);
+        const HttpBody received = CurlTransport().get(url);
+        text = decodeBody(received.bytes, received.contentType);
     } catch (const Failure &failure) {
         const QString prefix = expected.text + u": "_s;
         switch (expected.kind) {
@@ -345,8 +347,8 @@ TEST(CurlTransport, SendsAPlainGetWithOnlyTheHostHeader)
     const ProxyEnvironment proxy("http://127.0.0.1:" + std::to_string(noProxy.port()));
 
     CurlTransport transport;
-    EXPECT_EQ(transport.get(startUrl(Host, server.port())), u"ok"_s);
-    EXPECT_EQ(transport.get(moveUrl(Host, server.port(), -1, TMove::nahoru)), u"ok"_s);
+    EXPECT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok");
+    EXPECT_EQ(transport.get(moveUrl(Host, server.port(), -1, TMove::nahoru)).bytes, "ok");
 
     const std::vector<ReceivedRequest> received = server.received();
     ASSERT_EQ(received.size(), 2u);

@@ -17,7 +17,11 @@ public:
     }
     ~ScriptedTransport() override { --m_server.m_alive; }
 
-    QString get(const QString &url) override { return m_server.answer(url); }
+    // UTF-8 is the one encoding whose decoding gives back every scripted text unchanged.
+    HttpBody get(const QString &url) override
+    {
+        return {m_server.answer(url).toUtf8(), "text/plain; charset=utf-8"};
+    }
 
 private:
     ScriptedServer &m_server;

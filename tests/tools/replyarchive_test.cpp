@@ -1,0 +1,86 @@
+#include "tools/matchgame.h"
+#include "tools/replyarchive.h"
+
+#include "base/failure.h"
+#include "support/printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+// Answers the start with one body, and every later request with a failure.
+class OneReplyTransport : public HttpTransport
+{
+public:
+    explicit OneReplyTransport(HttpBody body) : m_body(std::move(body)) {}
+
+    HttpBody get(const QString &) override
+    {
+        if (m_answered)
+            throw Failure(QStringLiteral("no reply left in the script"));
+        m_answered = true;
+        return m_body;
+    }
+
+private:
+    HttpBody m_body;
+    bool m_answered = false;
+};
+
+struct ArchiveCase
+{
+    const char *name;
+    HttpBody body;
+    // How poklady-ai is told to read the file as the client decoded the body.
+    QStringList aiOptions;
+
+    friend void PrintTo(const ArchiveCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class ReplyArchiveSaving : public ::testing::TestWithParam<ArchiveCase>
+{
+};
+
+TEST_P(ReplyArchiveSaving, KeepsTheBodyAsReceivedSoThatPokladyAiReadsItBack)
+{
+    const ArchiveCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ReplyArchive archive(dir.path(), 1);
+    OneReplyTransport transport(c.body);
+    playGame(transport, {QStringLiteral("h"), 5, MatchStrategy::greedy},
+             [&](const ReplySeen &seen) { archive.save(seen.reply.bytes); });
+
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("game-0001/reply-0001.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.body.bytes);
+
+    QProcess ai;
+    ai.start(QStringLiteral(POKLADY_AI),
+             c.aiOptions + QStringList{QStringLiteral("--no-plan"), path});
+    ASSERT_TRUE(ai.waitForFinished(60000));
+    ASSERT_EQ(ai.exitCode(), 0) << ai.readAllStandardError().toStdString();
+    const json report = json::parse(ai.readAllStandardOutput().toStdString());
+    EXPECT_EQ(report["outcomes"], json({"error"}));
+    EXPECT_EQ(report["messages"], json({"Chyba: é"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, ReplyArchiveSaving,
+    ::testing::Values(ArchiveCase{"latin1WithoutCharset", {"Chyba: \xE9", "text/plain"}, {}},
+                      ArchiveCase{"utf8",
+                                  {"Chyba: \xC3\xA9", "text/plain; charset=UTF-8"},
+                                  {QStringLiteral("--utf8")}}),
+    [](const ::testing::TestParamInfo<ArchiveCase> &row) { return std::string(row.param.name); });
+
+} // namespace
