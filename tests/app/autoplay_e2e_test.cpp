@@ -1,4 +1,5 @@
 #include "dialog/tf_options.h"
+#include "support/serverprocess.h"
 #include "transport/curltransport.h"
 #include "window/messagebox.h"
 #include "window/tf_main.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,40 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Timeout = 10000;   // ms
 constexpr int WholeGame = 60000; // ms
-
-// A poklady-server process on 127.0.0.1 and a free port, stopped at destruction.
-class ServerProcess
-{
-public:
-    explicit ServerProcess(QStringList arguments)
-    {
-        arguments << u"--port"_s << u"0"_s << u"--quiet"_s;
-        m_process.start(QStringLiteral(POKLADY_SERVER), arguments);
-        if (!m_process.waitForStarted(Timeout))
-            return;
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(Timeout))
-                return;
-        const QByteArray line = m_process.readLine().trimmed();
-        m_port = line.mid(line.lastIndexOf(':') + 1).toInt();
-    }
-
-    ~ServerProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(Timeout))
-            m_process.kill();
-        m_process.waitForFinished(Timeout);
-    }
-
-    int port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 std::int32_t treasureTotal(const TBoard &board)
 {
@@ -77,7 +44,8 @@ TEST(Autoplay, AutomaticSteppingFetchesEveryTreasureAndTheServerCountsItAllDeliv
 
     // No rival, and moves enough for the whole board.
     const ServerProcess server(
-        {u"--seed"_s, u"11"_s, u"--moves"_s, u"1000"_s, u"--treasures"_s, u"8"_s});
+        QStringLiteral(POKLADY_SERVER),
+        {u"--quiet"_s, u"--seed"_s, u"11"_s, u"--moves"_s, u"1000"_s, u"--treasures"_s, u"8"_s});
     ASSERT_GT(server.port(), 0);
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());

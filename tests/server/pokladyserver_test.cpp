@@ -2,9 +2,10 @@
 #include "server/gamestore.h"
 #include "server/requesthandler.h"
 #include "server/serveroptions.h"
+#include "support/programrun.h"
+#include "support/serverprocess.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -20,68 +21,11 @@
 
 namespace {
 
-constexpr int Timeout = 10000; // ms
+const QString Server = QStringLiteral(POKLADY_SERVER);
 
-// A poklady-server process on 127.0.0.1, stopped at destruction.
-class ServerProcess
+std::unique_ptr<httplib::Client> clientOf(const ServerProcess &server)
 {
-public:
-    explicit ServerProcess(QStringList arguments)
-    {
-        arguments << QStringLiteral("--port") << QStringLiteral("0");
-        m_process.start(QStringLiteral(POKLADY_SERVER), arguments);
-        if (!m_process.waitForStarted(Timeout))
-            return;
-        const QByteArray line = nextLine();
-        if (!line.startsWith("http://127.0.0.1:"))
-            return;
-        m_address = line.toStdString();
-        m_port = line.mid(line.lastIndexOf(':') + 1).toInt();
-    }
-
-    ~ServerProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(Timeout))
-            m_process.kill();
-        m_process.waitForFinished(Timeout);
-    }
-
-    const std::string &address() const { return m_address; }
-    int port() const { return m_port; }
-    std::unique_ptr<httplib::Client> client() const
-    {
-        return std::make_unique<httplib::Client>("127.0.0.1", m_port);
-    }
-
-    // The next line of standard output without its line break; empty after the time limit.
-    QByteArray nextLine()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(Timeout))
-                return {};
-        return m_process.readLine().chopped(1);
-    }
-
-private:
-    QProcess m_process;
-    std::string m_address;
-    int m_port = 0;
-};
-
-struct Finished
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Finished runToEnd(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(POKLADY_SERVER), arguments);
-    EXPECT_TRUE(process.waitForFinished(Timeout));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return std::make_unique<httplib::Client>("127.0.0.1", server.port());
 }
 
 QString text(const std::string &utf8)
@@ -91,10 +35,11 @@ QString text(const std::string &utf8)
 
 TEST(PokladyServer, ServesTheGamesOfItsOptionsAsUtf8TextAtTheAddressOfItsFirstLine)
 {
-    ServerProcess server({"--quiet", "--seed", "5", "--moves", "7", "--treasures", "3", "--rival"});
-    ASSERT_FALSE(server.address().empty());
+    ServerProcess server(Server,
+                         {"--quiet", "--seed", "5", "--moves", "7", "--treasures", "3", "--rival"});
+    ASSERT_FALSE(server.address().isEmpty());
     server::GameStore twin({5, 7, 3, true});
-    const auto client = server.client();
+    const auto client = clientOf(server);
 
     const auto start = client->Get("/start");
     ASSERT_TRUE(start);
@@ -127,9 +72,9 @@ TEST(PokladyServer, ServesTheGamesOfItsOptionsAsUtf8TextAtTheAddressOfItsFirstLi
 
 TEST(PokladyServer, LogsEachRequestAfterTheAddressUnlessQuiet)
 {
-    ServerProcess server({});
-    ASSERT_FALSE(server.address().empty());
-    const auto client = server.client();
+    ServerProcess server(Server, {});
+    ASSERT_FALSE(server.address().isEmpty());
+    const auto client = clientOf(server);
     ASSERT_TRUE(client->Get("/start"));
     ASSERT_TRUE(client->Get("/nic?\x1b"));
     EXPECT_EQ(server.nextLine(), "GET /start 200");
@@ -158,21 +103,21 @@ bool sendAll(int port, const std::string &bytes)
 
 TEST(PokladyServer, EndsARequestWhoseHeadersRunOnAndGoesOnServing)
 {
-    ServerProcess server({"--quiet"});
-    ASSERT_FALSE(server.address().empty());
+    ServerProcess server(Server, {"--quiet"});
+    ASSERT_FALSE(server.address().isEmpty());
     std::string request = "GET /start HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     while (request.size() < 64 * 1024 * 1024)
         request += "X-Vypln: " + std::string(40, 'x') + "\r\n";
     EXPECT_FALSE(sendAll(server.port(), request));
 
-    const auto start = server.client()->Get("/start");
+    const auto start = clientOf(server)->Get("/start");
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->body.starts_with("1\n")) << start->body;
 }
 
 TEST(PokladyServer, PrintsTheCzechUsageForHelp)
 {
-    const Finished run = runToEnd({"--help"});
+    const ProgramRun run = runProgram(Server, {"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.toStdString(), server::usageText());
     EXPECT_TRUE(run.err.isEmpty());
@@ -180,7 +125,7 @@ TEST(PokladyServer, PrintsTheCzechUsageForHelp)
 
 TEST(PokladyServer, ExitsWithTwoAndAReasonOnABadOption)
 {
-    const Finished run = runToEnd({"--port", "x"});
+    const ProgramRun run = runProgram(Server, {"--port", "x"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.err.toStdString(),
@@ -190,13 +135,12 @@ TEST(PokladyServer, ExitsWithTwoAndAReasonOnABadOption)
 
 TEST(PokladyServer, ExitsWithOneWhenItCannotListen)
 {
-    ServerProcess first({"--quiet"});
-    ASSERT_FALSE(first.address().empty());
-    const Finished run = runToEnd({"--quiet", "--port", QString::number(first.port())});
+    ServerProcess first(Server, {"--quiet"});
+    ASSERT_FALSE(first.address().isEmpty());
+    const ProgramRun run = runProgram(Server, {"--quiet", "--port", QString::number(first.port())});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err.toStdString(),
-              "poklady-server: nelze naslouchat na " + first.address() + "\n");
+    EXPECT_EQ(run.err, "poklady-server: nelze naslouchat na " + first.address() + "\n");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "support/programrun.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -11,13 +12,6 @@
 namespace {
 
 using nlohmann::json;
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 class PokladyAi : public ::testing::Test
 {
@@ -31,13 +25,9 @@ protected:
         return path;
     }
 
-    static ToolRun run(const QStringList &arguments)
+    static ProgramRun run(const QStringList &arguments)
     {
-        QProcess process;
-        process.start(QStringLiteral(POKLADY_AI), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return runProgram(QStringLiteral(POKLADY_AI), arguments);
     }
 
     QTemporaryDir m_dir;
@@ -63,7 +53,7 @@ TEST_F(PokladyAi, ReportsStateChoicesWalksAndPlanAfterTheRepliesInOrder)
     const QString first = write(QStringLiteral("first.txt"), reply("3", "1 1 0 0"));
     const QString second = write(QStringLiteral("second.txt"), reply("4", "2 2 1 6"));
     const QString third = write(QStringLiteral("third.txt"), "Chyba: tah mimo hrac\xED pole");
-    const ToolRun result = run({first, second, third});
+    const ProgramRun result = run({first, second, third});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
 
     const json report = json::parse(result.out.toStdString());
@@ -97,7 +87,7 @@ TEST_F(PokladyAi, ReportsStateChoicesWalksAndPlanAfterTheRepliesInOrder)
 TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
 {
     const QString file = write(QStringLiteral("r.txt"), "5\r\n3\r\n");
-    const ToolRun result = run({QStringLiteral("--no-plan"), file});
+    const ProgramRun result = run({QStringLiteral("--no-plan"), file});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const json report = json::parse(result.out.toStdString());
     EXPECT_EQ(report["outcomes"], json({"stopped"}));
@@ -117,7 +107,7 @@ TEST_F(PokladyAi, ReadsUtf8RepliesOnRequest)
     text += "1 1 0 0\r\n";
     const QString file = write(QStringLiteral("utf8.txt"), text);
 
-    const ToolRun utf8 = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), file});
+    const ProgramRun utf8 = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), file});
     ASSERT_EQ(utf8.exitCode, 0) << utf8.err.toStdString();
     const json state = json::parse(utf8.out.toStdString())["state"];
     EXPECT_EQ(state["GameId"], 8);
@@ -125,12 +115,12 @@ TEST_F(PokladyAi, ReadsUtf8RepliesOnRequest)
     EXPECT_EQ(state["Values"][0][3], 5);
     EXPECT_EQ(state["PlayerPos"], json({0, 0}));
 
-    const ToolRun latin1 = run({QStringLiteral("--no-plan"), file});
+    const ProgramRun latin1 = run({QStringLiteral("--no-plan"), file});
     ASSERT_EQ(latin1.exitCode, 0);
     EXPECT_EQ(json::parse(latin1.out.toStdString())["state"]["Board"][0], "..........");
 
     const QString invalid = write(QStringLiteral("invalid.txt"), "8\r\n\xC4\r\n");
-    const ToolRun empty = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), invalid});
+    const ProgramRun empty = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), invalid});
     EXPECT_EQ(json::parse(empty.out.toStdString())["outcomes"], json({"stopped"}));
     EXPECT_EQ(json::parse(empty.out.toStdString())["state"]["GameId"], 0);
 }
@@ -140,7 +130,7 @@ TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
     const QString folder = m_dir.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString good = write(QStringLiteral("good.txt"), "1");
-    const ToolRun result = run({good, folder});
+    const ProgramRun result = run({good, folder});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains(folder.toUtf8())) << result.err.toStdString();
@@ -148,7 +138,7 @@ TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
 
 TEST_F(PokladyAi, PrintsUsageWithBothOptions)
 {
-    const ToolRun help = run({QStringLiteral("--help")});
+    const ProgramRun help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--no-plan"));
     EXPECT_TRUE(help.out.contains("--utf8"));

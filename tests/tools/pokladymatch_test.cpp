@@ -1,11 +1,12 @@
+#include "support/printers.h"
+#include "support/programrun.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include "support/printers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,29 +26,14 @@ namespace {
 
 using nlohmann::json;
 
-struct ToolRun
+ProgramRun match(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-ToolRun match(const QStringList &arguments)
-{
-    return run(QStringLiteral(POKLADY_MATCH), arguments);
+    return runProgram(QStringLiteral(POKLADY_MATCH), arguments);
 }
 
 json matchJson(const QStringList &arguments)
 {
-    const ToolRun result = match(arguments + QStringList{QStringLiteral("--json")});
+    const ProgramRun result = match(arguments + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     return json::parse(result.out.toStdString());
 }
@@ -111,7 +97,7 @@ TEST(PokladyMatch, PlaysWholeSeededGamesWithEachStrategy)
 
 TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
 {
-    const ToolRun result = match(seeded("greedy", 4, 2));
+    const ProgramRun result = match(seeded("greedy", 4, 2));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8);
@@ -192,8 +178,8 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
         for (const QString &file : files)
             paths << folder.filePath(file);
 
-        const ToolRun ai =
-            run(QStringLiteral(POKLADY_AI), QStringList{QStringLiteral("--utf8")} + paths);
+        const ProgramRun ai =
+            runProgram(QStringLiteral(POKLADY_AI), QStringList{QStringLiteral("--utf8")} + paths);
         ASSERT_EQ(ai.exitCode, 0) << ai.err.toStdString();
         const json replay = json::parse(ai.out.toStdString());
         EXPECT_EQ(replay["outcomes"].back(), "game-over");
@@ -210,7 +196,8 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
 
 TEST(PokladyMatch, AppendsTheWatchedBoardPlainlyWhenNotOnATerminal)
 {
-    const ToolRun result = match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch")});
+    const ProgramRun result =
+        match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const std::string out = result.out.toStdString();
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
@@ -268,7 +255,7 @@ TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)
     getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
     close(probe);
 
-    const ToolRun result =
+    const ProgramRun result =
         match({QStringLiteral("--port"), QString::number(ntohs(address.sin_port)),
                QStringLiteral("--games"), QStringLiteral("2"), QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 1);
@@ -296,14 +283,14 @@ TEST(PokladyMatch, RefusesBadArgumentsWithTheUsageAndExitCode2)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.firstLine);
-        const ToolRun result = match(row.arguments);
+        const ProgramRun result = match(row.arguments);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(result.out.isEmpty());
         EXPECT_TRUE(
             result.err.startsWith(QByteArray(row.firstLine) + "\n\nPoužití: poklady-match "))
             << result.err.toStdString();
     }
-    const ToolRun help = match({QStringLiteral("--help")});
+    const ProgramRun help = match({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Použití: poklady-match "));
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+// A poklady-server process on 127.0.0.1 and a free port, stopped when the object goes.
+class ServerProcess
+{
+public:
+    ServerProcess(const QString &program, QStringList arguments);
+    ~ServerProcess();
+
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    // The address of the server's first line ("http://127.0.0.1:43121"), empty when it did not
+    // start; port() is then 0.
+    const QByteArray &address() const { return m_address; }
+    int port() const { return m_port; }
+
+    // The next line of standard output without its line break; empty after the time limit.
+    QByteArray nextLine();
+
+private:
+    QProcess m_process;
+    QByteArray m_address;
+    int m_port = 0;
+};
