@@ -3,7 +3,6 @@
 #include "support/randomboards.h"
 #include "window/tf_main.h"
 
-#include <QApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -58,14 +57,3 @@ void BM_Button1Click(benchmark::State &state)
 BENCHMARK(BM_Button1Click)->DenseRange(1, Boards)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

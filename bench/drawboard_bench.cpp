@@ -1,7 +1,6 @@
 #include "window/boardpicture.h"
 #include "window/tf_main.h"
 
-#include <QApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -46,14 +45,3 @@ void BM_DrawBoard(benchmark::State &state)
 BENCHMARK(BM_DrawBoard);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
