@@ -75,9 +75,11 @@ TEST(PokladyServer, LogsEachRequestAfterTheAddressUnlessQuiet)
     ServerProcess server(Server, {});
     ASSERT_FALSE(server.address().isEmpty());
     const auto client = clientOf(server);
+    // A request is logged once it is answered, possibly after the client has its reply: each
+    // line is awaited before the next request, so that the order is the requests' own.
     ASSERT_TRUE(client->Get("/start"));
-    ASSERT_TRUE(client->Get("/nic?\x1b"));
     EXPECT_EQ(server.nextLine(), "GET /start 200");
+    ASSERT_TRUE(client->Get("/nic?\x1b"));
     EXPECT_EQ(server.nextLine(), "GET /nic?%1B 404");
 }
 
