@@ -11,12 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 // Each family runs once over its boards. Time is the fast search's median per board; the
-// counters give the literal search's median, the median and the smallest of the per-board
-// ratios literal / fast, the fast search's slowest board and peak heap, and how many boards
-// the two searches disagree on (must be 0).
+// counters give the fast search's 90th percentile, slowest board and peak heap, the literal
+// search's median, the median and the smallest of the per-board ratios literal / fast, and how
+// many boards the two searches disagree on (must be 0).
 
 namespace {
 
@@ -91,10 +92,16 @@ double secondsPerCall(Search search, TPlanResult &result)
     return rounds[1];
 }
 
-double median(std::vector<double> values)
+// The value below which the given share of values lie.
+double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
 }
 
 struct Family
@@ -105,13 +112,16 @@ struct Family
     std::uint64_t minLiteralNodes = 0;
     std::uint64_t maxLiteralNodes = 0;
     bool withLiteral = true;
+    // Twenty treasures close around the home in place of the recipe's boards.
+    bool crowded = false;
 };
 
 std::vector<PlanCase> boardsOf(const Family &family)
 {
     std::vector<PlanCase> cases;
     for (std::uint64_t seed = 1; static_cast<int>(cases.size()) < family.boards; ++seed) {
-        PlanCase planCase = randomPlanCase(seed, family.recipe);
+        PlanCase planCase =
+            family.crowded ? crowdedPlanCase(seed, 20) : randomPlanCase(seed, family.recipe);
         if (family.maxLiteralNodes > 0) {
             const std::uint64_t nodes =
                 literalNodeCount(planCase.board, planCase.homePos, planCase.movesLeft,
@@ -154,6 +164,7 @@ void planSearch(benchmark::State &state, const Family &family)
         }
         state.SetIterationTime(median(fastTimes));
         state.counters["boards"] = static_cast<double>(cases.size());
+        state.counters["fast_p90_us"] = percentile(fastTimes, 0.9) * 1e6;
         state.counters["fast_max_us"] = *std::max_element(fastTimes.begin(), fastTimes.end()) * 1e6;
         state.counters["peak_KiB"] = static_cast<double>(peak) / 1024.0;
         if (family.withLiteral) {
@@ -204,6 +215,21 @@ const Family TwentyTreasures{{.minTreasures = 20,
                              0,
                              0,
                              false};
+// The worst cases: twenty treasures with values of 1 to 30 and walls on about 12% of the cells,
+// the home anywhere and 40 to 100 moves; random boards, and boards crowded with cheap treasures
+// of equal values around the home.
+const Family RandomTwenty{{.minTreasures = 20,
+                           .maxTreasures = 20,
+                           .minValue = 1,
+                           .maxWallPercent = 24,
+                           .minMovesLeft = 40,
+                           .maxMovesLeft = 100,
+                           .oddHomes = false},
+                          100,
+                          0,
+                          0,
+                          false};
+const Family CrowdedTwenty{.recipe = {}, .boards = 100, .withLiteral = false, .crowded = true};
 
 BENCHMARK_CAPTURE(planSearch, small, SmallBoards)
     ->Iterations(1)
@@ -222,6 +248,14 @@ BENCHMARK_CAPTURE(planSearch, literal_over_1s_mixed, SlowMixed)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(planSearch, twenty_treasures_100_moves, TwentyTreasures)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planSearch, random_20_treasures, RandomTwenty)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planSearch, crowded_20_treasures, CrowdedTwenty)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

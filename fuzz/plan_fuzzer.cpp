@@ -1,6 +1,7 @@
 #include "autopilot/plansearch.h"
 #include "require.h"
 #include "support/literalplansearch.h"
+#include "support/randomboards.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,8 @@ std::uint8_t byteAt(const std::uint8_t *data, std::size_t size, std::size_t inde
 }
 
 // Home one cell beyond the board on every side too; the budget up to 255, or near the 32-bit
-// limit when the fourth byte asks for it, so that sums wrap.
+// limit when the fourth byte asks for it, so that sums wrap. When its second bit asks for it,
+// a crowded board instead, seeded by the bytes after it.
 struct PlanInput
 {
     TBoard board{};
@@ -25,8 +27,21 @@ struct PlanInput
     std::int32_t movesUsed = 0;
 };
 
+PlanInput crowdedInput(const std::uint8_t *data, std::size_t size)
+{
+    std::uint64_t seed = 0;
+    for (std::size_t i = 4; i < 12; ++i) {
+        seed = seed << 8 | byteAt(data, size, i);
+    }
+    const PlanCase planCase = crowdedPlanCase(seed, MaxTreasures);
+    return {planCase.board, planCase.homePos, planCase.movesLeft, planCase.movesUsed};
+}
+
 PlanInput planInput(const std::uint8_t *data, std::size_t size)
 {
+    if (byteAt(data, size, 3) & 2) {
+        return crowdedInput(data, size);
+    }
     PlanInput input;
     input.home = {byteAt(data, size, 0) % 12 - 1, byteAt(data, size, 1) % 12 - 1};
     input.movesLeft = byteAt(data, size, 2);

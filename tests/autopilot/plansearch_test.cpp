@@ -258,6 +258,20 @@ TEST_P(SearchPlanEquality, EqualsTheLiteralSearchWhereBudgetsEndOnWalkSums)
     EXPECT_EQ(differences, 0);
 }
 
+// Eight to ten treasures crowded around home, four values among them: many plans tie. A quarter
+// as many boards: the literal search takes longest on these.
+TEST_P(SearchPlanEquality, EqualsTheLiteralSearchOnCrowdedBoards)
+{
+    int differences = 0;
+    for (int index = GetParam(); index < boardCount() / 4; index += Shards) {
+        const std::uint64_t seed = static_cast<std::uint64_t>(index) + 1;
+        PlanCase planCase = crowdedPlanCase(seed, 8 + index % 3);
+        limitLiteralWork(planCase, MaxLiteralNodes);
+        differences += searchesAgree(seed, planCase) ? 0 : 1;
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, SearchPlanEquality, testing::Range(0, SearchPlanEquality::Shards));
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "literalplansearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,6 +143,51 @@ std::vector<PlanCase> randomPlanCasesOnWalkSums(std::uint64_t seed)
         cases.push_back(planCase);
     }
     return cases;
+}
+
+PlanCase crowdedPlanCase(std::uint64_t seed, int treasures)
+{
+    std::mt19937_64 random(seed);
+    const auto uniform = [&](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    PlanCase planCase;
+    for (auto &column : planCase.board) {
+        for (TCell &cell : column) {
+            cell.Kind = uniform(1, 100) <= 12 ? TCellKind::ckWall : TCellKind::ckEmpty;
+        }
+    }
+    planCase.homePos = {uniform(0, BoardSize - 1), uniform(0, BoardSize - 1)};
+    cellOf(planCase.board, planCase.homePos).Kind = TCellKind::ckEmpty;
+
+    // Ranked by distance from home plus a random 0 to 16, in half steps: crowded near home with
+    // gaps, so that many treasures are cheap and many walks pass by others.
+    std::vector<std::pair<std::int32_t, TPoint>> cells;
+    for (std::int32_t x = 0; x < BoardSize; ++x) {
+        for (std::int32_t y = 0; y < BoardSize; ++y) {
+            const TPoint p{x, y};
+            if (p != planCase.homePos && cellAt(planCase.board, p).Kind == TCellKind::ckEmpty) {
+                const std::int32_t distance =
+                    std::abs(x - planCase.homePos.X) + std::abs(y - planCase.homePos.Y);
+                cells.push_back({2 * distance + uniform(0, 32), p});
+            }
+        }
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    std::array<std::int32_t, 4> values;
+    for (std::int32_t &value : values) {
+        value = uniform(1, 30);
+    }
+    const std::size_t placed = std::min(cells.size(), static_cast<std::size_t>(treasures));
+    for (std::size_t i = 0; i < placed; ++i) {
+        const std::size_t pick =
+            static_cast<std::size_t>(uniform(0, static_cast<std::int32_t>(values.size()) - 1));
+        cellOf(planCase.board, cells[i].second) = {TCellKind::ckTreasure, values[pick]};
+    }
+    planCase.movesLeft = uniform(40, 100);
+    return planCase;
 }
 
 void limitLiteralWork(PlanCase &planCase, std::uint64_t maxNodes)

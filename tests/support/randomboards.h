@@ -45,6 +45,11 @@ PlanCase randomPlanCaseNearLimits(std::uint64_t seed);
 // are taken along walks of different lengths: where the moves ranges of remembered choices end.
 std::vector<PlanCase> randomPlanCasesOnWalkSums(std::uint64_t seed);
 
+// A board on which many plans tie: walls on about 12% of the cells, the home anywhere, and the
+// treasures crowded around it, cheap and in each other's walks. Their values are drawn from four
+// values of 1 to 30; movesLeft is 40 to 100, enough for most of them.
+PlanCase crowdedPlanCase(std::uint64_t seed, int treasures);
+
 // Lowers movesLeft until the literal search visits at most maxNodes nodes.
 void limitLiteralWork(PlanCase &planCase, std::uint64_t maxNodes);
 
