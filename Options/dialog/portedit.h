@@ -9,7 +9,7 @@ class QFocusEvent;
 class QKeyEvent;
 
 // The port field: an edit with two small arrow buttons. Unlike QSpinBox it neither validates
-// nor clamps what the user types: reading takes the text as it stands, and only setting a
+// nor clamps what the user types: reading takes the text unchanged, and only setting a
 // value, stepping and leaving for another control of the window clamp it into 1..65535.
 class PortEdit : public QAbstractSpinBox
 {
