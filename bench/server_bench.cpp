@@ -3,6 +3,8 @@
 // by the same load in the same run. Clients play as the game client does: one game after
 // another, a move per request, each request on a new connection; a second figure keeps
 // connections alive. Rounds alternate between the servers so that both see the same machine.
+#include "support/serverthread.h"
+
 #include <httplib.h>
 
 #include <signal.h>
@@ -41,38 +43,15 @@ const std::string FixedReply = "1\n100\n"
                                "........XX....XX..XX\n"
                                "9 8 0 0\n";
 
-// The bare server, on its own thread from construction to destruction.
-class BareServer
+// The bare server answers every request with the fixed reply, as fast as cpp-httplib can.
+void setUpBareServer(httplib::Server &server)
 {
-public:
-    BareServer()
-    {
-        m_server.set_tcp_nodelay(true); // as poklady-server
-        m_server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &response) {
-            response.set_content(FixedReply, "text/plain; charset=UTF-8");
-            return httplib::Server::HandlerResponse::Handled;
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            throw std::runtime_error("the bare server cannot bind");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-
-    ~BareServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    int port() const { return m_port; }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+    server.set_tcp_nodelay(true); // as poklady-server
+    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &response) {
+        response.set_content(FixedReply, "text/plain; charset=UTF-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
 
 // poklady-server as a child process on a free port, ended at destruction.
 class GameServerProcess
@@ -177,7 +156,7 @@ Load measure(int port, bool keepAlive)
 
 int main()
 {
-    BareServer bare;
+    ServerThread bare(setUpBareServer);
     GameServerProcess game;
     std::printf("%d clients, %d rounds of %lld s, %u hardware threads\n", Clients, Rounds,
                 static_cast<long long>(RoundTime.count()), std::thread::hardware_concurrency());

@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "gameserverprocess.h"
 #include "replyboard.h"
+#include "support/serverthread.h"
 #include "xsession.h"
 
 #include <QDir>
@@ -40,35 +41,25 @@ class TestGameServer
 {
 public:
     TestGameServer()
-    {
-        m_server.Get("/start", [this](const httplib::Request &, httplib::Response &response) {
-            const std::lock_guard lock(m_mutex);
-            m_targets.push_back("/start");
-            m_player = {2, 2};
-            m_movesLeft = 40;
-            response.set_content(reply(), "text/plain");
-        });
-        m_server.Get("/tah", [this](const httplib::Request &request, httplib::Response &response) {
-            const std::lock_guard lock(m_mutex);
-            m_targets.push_back(request.target);
-            move(request.get_param_value("pohyb"));
-            response.set_content(reply(), "text/plain");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            throw std::runtime_error("the test server cannot bind");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
+        : m_serving([this](httplib::Server &server) {
+              server.Get("/start", [this](const httplib::Request &, httplib::Response &response) {
+                  const std::lock_guard lock(m_mutex);
+                  m_targets.push_back("/start");
+                  m_player = {2, 2};
+                  m_movesLeft = 40;
+                  response.set_content(reply(), "text/plain");
+              });
+              server.Get("/tah",
+                         [this](const httplib::Request &request, httplib::Response &response) {
+                             const std::lock_guard lock(m_mutex);
+                             m_targets.push_back(request.target);
+                             move(request.get_param_value("pohyb"));
+                             response.set_content(reply(), "text/plain");
+                         });
+          })
+    {}
 
-    ~TestGameServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    int port() const { return m_port; }
+    int port() const { return m_serving.port(); }
 
     std::vector<std::string> targets() const
     {
@@ -116,13 +107,12 @@ private:
                " 0 0\r\n";
     }
 
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_targets;
     std::array<int, 2> m_player{2, 2};
     int m_movesLeft = 40;
+    // Last: it stops serving before the game's fields go.
+    ServerThread m_serving;
 };
 
 bool pollFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 20s)

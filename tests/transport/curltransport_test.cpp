@@ -2,6 +2,7 @@
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "support/printers.h"
+#include "support/serverthread.h"
 #include "transport/curltransport.h"
 
 #include <gtest/gtest.h>
@@ -44,28 +45,16 @@ class LocalServer
 {
 public:
     explicit LocalServer(httplib::Server::Handler handler)
-    {
-        m_server.Get(".*",
-                     [this, handler](const httplib::Request &request, httplib::Response &response) {
-                         record(request);
-                         handler(request, response);
-                     });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            throw std::runtime_error("the test server cannot bind");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() does nothing before the accept loop runs, and join() would then wait forever.
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
+        : m_serving([this, handler](httplib::Server &server) {
+              server.Get(".*", [this, handler](const httplib::Request &request,
+                                               httplib::Response &response) {
+                  record(request);
+                  handler(request, response);
+              });
+          })
+    {}
 
-    ~LocalServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    std::int32_t port() const { return m_port; }
+    std::int32_t port() const { return m_serving.port(); }
 
     std::vector<ReceivedRequest> received() const
     {
@@ -87,11 +76,10 @@ private:
         m_received.push_back(std::move(r));
     }
 
-    httplib::Server m_server;
-    std::int32_t m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<ReceivedRequest> m_received;
+    // Last: it stops serving before the records go.
+    ServerThread m_serving;
 };
 
 // A loopback TCP socket bound to a free port; it listens only when asked to.
