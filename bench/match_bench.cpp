@@ -3,8 +3,8 @@
 // the games, against the time spent waiting for replies. A load generator of its own: each
 // game starts its own server, as poklady-match --local does.
 
-#include "tools/localserver.h"
-#include "tools/matchgame.h"
+#include "match/localserver.h"
+#include "match/matchgame.h"
 #include "transport/curltransport.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "tools/boardtext.h"
+#include "match/boardtext.h"
 
 #include "game/replyreader.h"
 

@@ -1,4 +1,4 @@
-#include "tools/matchgame.h"
+#include "match/matchgame.h"
 
 #include "base/failure.h"
 #include "support/printers.h"

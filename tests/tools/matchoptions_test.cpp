@@ -1,4 +1,4 @@
-#include "tools/matchoptions.h"
+#include "match/matchoptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tools/matchgame.h"
-#include "tools/replyarchive.h"
+#include "match/matchgame.h"
+#include "match/replyarchive.h"
 
 #include "base/failure.h"
 #include "support/printers.h"
