@@ -4,12 +4,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -232,14 +235,25 @@ TEST_F(KeyboardHook, ArrowsMoveTheFocusAmongTheSiblingsWithoutPressingOrToggling
 
 TEST_F(KeyboardHook, HiddenAndDisabledSiblingsAreSkipped)
 {
-    // In the autopilot's box only the step button and automatic stepping can take the focus.
-    control<QPushButton>("B_UI_Step")->setFocus();
-    press(Qt::Key_Right);
-    EXPECT_EQ(focusName(), u"CHB_AutoUI"_s);
-    press(Qt::Key_Right);
-    EXPECT_EQ(focusName(), u"B_UI_Step"_s);
-    press(Qt::Key_Left);
-    EXPECT_EQ(focusName(), u"CHB_AutoUI"_s);
+    // In the corner (0, 0) "^" and "<" are disabled; in the autopilot's box only the step
+    // button and automatic stepping can take the focus.
+    startGame(normalReply(7, 50, replyRows(), u"1 1 0 0"_s));
+    const struct
+    {
+        const char *from;
+        Qt::Key key;
+        const char *to;
+    } cases[] = {
+        {"B_Right", Qt::Key_Left, "CHB_Keyboard"},  {"B_Down", Qt::Key_Right, "CHB_Keyboard"},
+        {"CHB_Keyboard", Qt::Key_Right, "B_Right"}, {"B_UI_Step", Qt::Key_Right, "CHB_AutoUI"},
+        {"CHB_AutoUI", Qt::Key_Right, "B_UI_Step"}, {"B_UI_Step", Qt::Key_Left, "CHB_AutoUI"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        control<QWidget>(c.from)->setFocus();
+        press(c.key);
+        EXPECT_EQ(focusName(), QString::fromLatin1(c.to));
+    }
     EXPECT_FALSE(control<QCheckBox>("CHB_AutoUI")->isChecked());
 }
 
@@ -284,4 +298,41 @@ TEST_F(KeyboardHook, KeysInsideTheModalOptionsDialogSend)
     window.findChild<QAction *>(u"MI_Options"_s)->trigger();
     EXPECT_TRUE(pressedInDialog);
     EXPECT_EQ(moves(), QStringList{moveUrlWith(u"N"_s)});
+}
+
+TEST_F(KeyboardHook, KeysGivenToAMessageBoxOrAPopupMenuSendNothing)
+{
+    keyboardMode(true);
+    QMenu menu(&window);
+    menu.addAction(u"Položka"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<QWidget *()> shown;
+    } cases[] = {
+        {"a message box",
+         [&] {
+             showMessageBox(&window, {QMessageBox::Information, u"Konec hry"_s, u"Konec"_s});
+         },
+         [] { return QApplication::activeModalWidget(); }},
+        {"a popup menu", [&] { menu.exec(window.mapToGlobal(QPoint(20, 20))); },
+         [] { return QApplication::activePopupWidget(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server.urls().size();
+        bool pressed = false;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget *shown = c.shown();
+            if (!shown)
+                return;
+            pressed = true;
+            QTest::keyClick(shown->windowHandle(), Qt::Key_Left);
+            shown->close();
+        });
+        c.open();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(server.urls().size(), before);
+    }
 }
