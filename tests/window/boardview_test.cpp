@@ -3,6 +3,7 @@
 #include "window/boardpicture.h"
 #include "window/boardview.h"
 
+#include <QEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,20 @@ QImage onScreen(BoardView *view)
 {
     return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// Counts the paint events that the watched widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 bool allBlack(const QImage &image)
 {
@@ -65,6 +80,14 @@ TEST_F(BoardViewInWindow, ShowsTheBoardOfEachNormalReplyAndKeepsItForRepaints)
     window.SendMove(TMove::doprava);
     EXPECT_EQ(onScreen(view), expectedPicture());
     EXPECT_EQ(onScreen(view).pixel(41, 1), qRgb(0, 255, 0));
+}
+
+TEST_F(BoardViewInWindow, ANormalReplyPaintsTheBoardBeforeTheEventLoopRunsAgain)
+{
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    startGame(normalReply(7, 50, replyRows({{4, 4, u"15"_s}}), u"2 1 0 0"_s));
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(BoardViewInWindow, GameOverAndErrorRepliesDrawNothing)

@@ -190,11 +190,12 @@ TEST_F(TF_MainLayout, TheMenuHasTwoItemsWithoutSubItems)
     }
 }
 
-TEST_F(TF_MainLayout, TheStepTimerIsSetToFiftyMillisecondsAndDisabled)
+TEST_F(TF_MainLayout, TheStepTimerIsAPreciseFiftyMillisecondsAndDisabled)
 {
     const QTimer *timer = window.findChild<QTimer *>(u"T_UI"_s);
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 50);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
     EXPECT_FALSE(timer->isActive());
 }
 

@@ -209,6 +209,15 @@ TEST_F(TF_MainControls, GameIdZeroLeavesAutomaticSteppingChecked)
     EXPECT_TRUE(control<QCheckBox>("CHB_AutoUI")->isChecked());
 }
 
+TEST_F(TF_MainTest, ANewWindowHoldsTheZeroedStateWithGameIdZeroAndAnIdleAutopilot)
+{
+    // Positions (0, 0), not (-1, -1); the board all free cells.
+    EXPECT_EQ(window.gameState(), TGameState{});
+    EXPECT_EQ(window.AutopilotPhase, TAutopilotPhase::apChooseTarget);
+    EXPECT_FALSE(window.CurrentPath.has_value());
+    EXPECT_FALSE(window.Plan.has_value());
+}
+
 TEST_F(TF_MainTest, EachButtonSendsItsMove)
 {
     startGame(normalReply(7, 50, replyRows(), Middle));
