@@ -239,3 +239,18 @@ TEST(BoardPicture, ANumberStartsFivePixelsIntoItsSquareOnAnOpaqueFill)
     EXPECT_GE(topmost, 5);
     EXPECT_LE(topmost, 10);
 }
+
+TEST(BoardPicture, AWideNumbersFillCrossesItsRightOutlineAndTheNextSquareCoversTheRest)
+{
+    TGameState state = plainState();
+    state.Board[4][4] = {TCellKind::ckTreasure, -2147483647 - 1};
+    const QImage picture = boardPicture(state);
+    int filledOnTheOutline = 0;
+    for (int y = 81; y < 99; ++y)
+        filledOnTheOutline += picture.pixel(99, y) == Yellow ? 1 : 0;
+    EXPECT_GT(filledOnTheOutline, 0);
+    for (int y = 80; y < 100; ++y)
+        ASSERT_EQ(picture.pixel(100, y), Black) << y;
+    EXPECT_EQ(markedPixels(picture, {5, 4}), 0);
+    EXPECT_EQ(fillOf(picture, {5, 4}), White);
+}
