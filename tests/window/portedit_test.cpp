@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -31,6 +32,8 @@ enum class Then {
     ButtonDown,
     Enter,
     Backspace,
+    // A letter typed with AltGr, which arrives with Ctrl and Alt held.
+    AltGrLetter,
     // The focus moves to another control of the window.
     LeaveForSibling,
     // The window closes with the focus still in the field.
@@ -120,6 +123,12 @@ protected:
             return QTest::keyClick(field, Qt::Key_Return);
         case Then::Backspace:
             return QTest::keyClick(field, Qt::Key_Backspace);
+        case Then::AltGrLetter: {
+            QKeyEvent letter(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier,
+                             u"đ"_s);
+            QCoreApplication::sendEvent(field, &letter);
+            return;
+        }
         case Then::LeaveForSibling:
             return QTest::keyClick(field, Qt::Key_Tab);
         case Then::CloseWindow:
@@ -183,6 +192,7 @@ TEST_F(PortEditTest, KeysAndFocusMovesGiveTheTextShownAndTheValueRead)
         {"a sign alone reads as 1", 8080, u"-"_s, {}, Then::Nothing, u"-"_s, 1, 0},
         {"a letter is refused", 8080, u"4a"_s, {}, Then::Nothing, u"4"_s, 4, 1},
         {"a blank is refused", 8080, u"4 "_s, {}, Then::Nothing, u"4"_s, 4, 1},
+        {"a letter typed with AltGr is refused", 8080, u"4"_s, {}, Then::AltGrLetter, u"4"_s, 4, 1},
         {"the locale's decimal comma",
          8080,
          u"1,5"_s,
@@ -233,6 +243,7 @@ TEST_F(PortEditTest, KeysAndFocusMovesGiveTheTextShownAndTheValueRead)
          0},
         {"page up does not step", 8080, u""_s, {}, Then::PageUp, u"8080"_s, 8080, 0},
         {"the up button", 8080, u""_s, {}, Then::ButtonUp, u"8081"_s, 8081, 0},
+        {"the up button from 70000", 8080, u"70000"_s, {}, Then::ButtonUp, u"65535"_s, 65535, 0},
         {"the down button stops at 1", 1, u""_s, {}, Then::ButtonDown, u"1"_s, 1, 0},
         {"the down button from 70000",
          8080,
