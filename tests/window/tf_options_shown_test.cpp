@@ -273,13 +273,19 @@ TEST_F(OptionsShown, TabAndShiftTabCycleThroughTheThreeControls)
 
 TEST_F(OptionsShown, OpensCentredOnTheMainWindowAndNeverBeyondTheDesktopsLeftOrTopEdge)
 {
+    // The desktop is two screens, the other one left of and above the main one.
     const QRect desktop = window.screen()->virtualGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const QPoint mainScreen = QGuiApplication::primaryScreen()->geometry().topLeft();
     const struct
     {
         const char *name;
         QPoint mainWindow;
         bool heldLeft;
         bool heldTop;
+        // Centred, it stands beyond the left and top edges of the main window's own screen,
+        // which do not hold it.
+        bool beyondItsScreen = false;
     } cases[] = {
         {"where it starts", {100, 80}, false, false},
         {"moved", {150, 120}, false, false},
@@ -287,6 +293,8 @@ TEST_F(OptionsShown, OpensCentredOnTheMainWindowAndNeverBeyondTheDesktopsLeftOrT
         {"beyond the top edge", {100, desktop.top() - 250}, false, true},
         {"beyond the right and bottom edges, which do not hold it",
          desktop.bottomRight() - QPoint(100, 100), false, false},
+        {"beyond its screen's edges, where the other screen goes on", mainScreen - QPoint(250, 100),
+         false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +306,10 @@ TEST_F(OptionsShown, OpensCentredOnTheMainWindowAndNeverBeyondTheDesktopsLeftOrT
                                                        (owner.height() - frame.height()) / 2);
         ASSERT_EQ(centre.x() < desktop.left(), c.heldLeft);
         ASSERT_EQ(centre.y() < desktop.top(), c.heldTop);
+        if (c.beyondItsScreen) {
+            const QRect screen = window.screen()->geometry();
+            ASSERT_TRUE(centre.x() < screen.left() && centre.y() < screen.top());
+        }
         EXPECT_EQ(frame.left(), c.heldLeft ? desktop.left() : centre.x());
         EXPECT_EQ(frame.top(), c.heldTop ? desktop.top() : centre.y());
     }
