@@ -4,6 +4,10 @@
 #include "support/serverthread.h"
 #include "xsession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -423,4 +427,31 @@ TEST_F(Poklady, AnUnreadableSettingsFileEndsStartUpWithApplicationErrorAndExitCo
     press(*box, "Return");
     EXPECT_EQ(m_program->waitForExit(20s), 1);
     EXPECT_FALSE(m_session.hasWindow(MainWindowTitle));
+}
+
+TEST_F(Poklady, TheMainWindowIsShownOnlyOnceTheSettingsHaveBeenRead)
+{
+    // Reading a named pipe waits for its writer, so start-up stands still while it reads.
+    const QByteArray pipePath = QFile::encodeName(configFile());
+    ASSERT_EQ(mkfifo(pipePath.constData(), 0600), 0);
+    start();
+    // A writer's open succeeds once the program has opened the pipe to read it.
+    int pipe = -1;
+    ASSERT_TRUE(pollFor([&] {
+        pipe = open(pipePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return pipe >= 0;
+    }));
+    // A window shown before the reading is on the screen well within this.
+    EXPECT_FALSE(m_session.waitForWindow(MainWindowTitle, 3000).has_value())
+        << "shown while the settings were being read";
+    const std::string settings = "[connection]\r\nhostname=example\r\nport=99\r\n";
+    EXPECT_EQ(write(pipe, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
+    close(pipe);
+    // The save at closing reads the file again: a regular one from here on.
+    ASSERT_EQ(unlink(pipePath.constData()), 0);
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
+    EXPECT_EQ(readConfig(), "[connection]\r\nhostname=example\r\nport=99\r\n\r\n");
 }
