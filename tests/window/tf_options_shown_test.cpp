@@ -273,7 +273,8 @@ TEST_F(OptionsShown, TabAndShiftTabCycleThroughTheThreeControls)
 
 TEST_F(OptionsShown, OpensCentredOnTheMainWindowAndNeverBeyondTheDesktopsLeftOrTopEdge)
 {
-    // The desktop is two screens, the other one left of and above the main one.
+    // The test runs on two screens (twoscreens.json), the other one left of and above the
+    // main one.
     const QRect desktop = window.screen()->virtualGeometry();
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     const QPoint mainScreen = QGuiApplication::primaryScreen()->geometry().topLeft();
