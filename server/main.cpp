@@ -1,5 +1,6 @@
 #include "boundedserver.h"
 #include "gamestore.h"
+#include "listenfailure.h"
 #include "requesthandler.h"
 #include "requestlog.h"
 #include "serveroptions.h"
@@ -71,13 +72,16 @@ int main(int argc, char **argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const auto parsed = server::parseOptions(arguments);
     if (const auto *error = std::get_if<server::OptionError>(&parsed)) {
-        std::cerr << "poklady-server: " << error->text << "\n"
-                  << "Nápověda: poklady-server --help\n";
+        std::cerr << error->text << "\n\n" << server::usageText();
         return 2;
     }
     const server::ServerOptions &options = std::get<server::ServerOptions>(parsed);
     if (options.help) {
         std::cout << server::usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << server::versionText();
         return 0;
     }
 
@@ -92,8 +96,7 @@ int main(int argc, char **argv)
                      : http.bind_to_port(options.host, options.port) ? options.port
                                                                      : -1;
     if (port < 0) {
-        std::cerr << "poklady-server: nelze naslouchat na "
-                  << server::listeningAddress(options.host, options.port) << "\n";
+        std::cerr << server::listenFailureText(options.host, options.port) << "\n";
         return 1;
     }
     std::cout << server::listeningAddress(options.host, port) << std::endl;

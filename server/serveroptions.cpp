@@ -143,8 +143,10 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
             options.withRival = reader.flag(false);
         else if (name == "--quiet")
             options.quiet = reader.flag(true);
-        else if (name == "--help")
+        else if (name == "--help" || name == "-h")
             options.help = reader.flag(true);
+        else if (name == "--version")
+            options.version = reader.flag(true);
         else
             reader.refuse();
     }
@@ -167,9 +169,15 @@ std::string usageText()
            "  --rival            hraje i soupeř serveru\n"
            "  --no-rival         bez soupeře (výchozí)\n"
            "  --quiet            nevypisuje jednotlivé požadavky\n"
-           "  --help             vypíše tuto nápovědu\n"
+           "  -h, --help         vypíše tuto nápovědu\n"
+           "  --version          vypíše verzi programu\n"
            "\n"
            "Prvním řádkem standardního výstupu je adresa, na které server naslouchá.\n";
+}
+
+std::string versionText()
+{
+    return "poklady-server " POKLADY_VERSION "\nLicence MIT.\n";
 }
 
 std::string listeningAddress(const std::string &host, int port)

@@ -19,6 +19,7 @@ struct ServerOptions
     bool withRival = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 struct OptionError
@@ -32,6 +33,9 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
 
 // The text that --help prints.
 std::string usageText();
+
+// The text that --version prints.
+std::string versionText();
 
 // "http://host:port", with an IPv6 host in brackets.
 std::string listeningAddress(const std::string &host, int port);

@@ -1,20 +1,43 @@
-# Installs the build into a fresh prefix and checks that the program, its menu entry and its
-# icon land where the desktop looks for them.
+# Installs the build into a fresh prefix and checks that the four programs with their man
+# pages, the menu entry, the metainfo and the icons land where the desktop looks for them.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file bin/poklady share/applications/poklady.desktop
-             share/icons/hicolor/32x32/apps/poklady.png)
+set(files share/applications/poklady.desktop share/metainfo/cz.poklady.Poklady.metainfo.xml
+          share/icons/hicolor/scalable/apps/poklady.svg)
+foreach(program poklady poklady-server poklady-ai poklady-match)
+    list(APPEND files bin/${program} share/man/man1/${program}.1)
+endforeach()
+foreach(size 16 22 24 32 48 64 128 256)
+    list(APPEND files share/icons/hicolor/${size}x${size}/apps/poklady.png)
+endforeach()
+foreach(file ${files})
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+file(READ ${PREFIX}/share/man/man1/poklady-match.1 page)
+if(NOT page MATCHES "delay MS")
+    message(FATAL_ERROR "the man page of poklady-match lacks its options")
+endif()
 execute_process(COMMAND desktop-file-validate ${PREFIX}/share/applications/poklady.desktop
-                RESULT_VARIABLE result)
+                RESULT_VARIABLE desktop)
+execute_process(COMMAND appstreamcli validate --no-net
+                        ${PREFIX}/share/metainfo/cz.poklady.Poklady.metainfo.xml
+                RESULT_VARIABLE metainfo)
+# The installed poklady-match finds the installed server beside it.
+execute_process(COMMAND ${PREFIX}/bin/poklady-match --local --games 1 --json
+                RESULT_VARIABLE match OUTPUT_QUIET)
 file(REMOVE_RECURSE ${PREFIX})
-if(NOT result EQUAL 0)
+if(NOT desktop EQUAL 0)
     message(FATAL_ERROR "desktop-file-validate rejects the menu entry")
+endif()
+if(NOT metainfo EQUAL 0)
+    message(FATAL_ERROR "appstreamcli rejects the metainfo")
+endif()
+if(NOT match EQUAL 0)
+    message(FATAL_ERROR "the installed poklady-match does not play against the installed server")
 endif()

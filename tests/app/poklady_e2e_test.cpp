@@ -225,10 +225,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void start()
+    void start(const std::vector<std::string> &arguments = {})
     {
-        m_program = std::make_unique<ChildProcess>(std::vector<std::string>{POKLADY_BINARY},
-                                                   m_dir.path().toStdString());
+        std::vector<std::string> command{POKLADY_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        m_program = std::make_unique<ChildProcess>(command, m_dir.path().toStdString());
     }
 
     static void click(const std::string &window, QPoint place)
@@ -414,6 +415,17 @@ TEST_F(Poklady, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSaves)
     closeByWindowManager(*window);
     EXPECT_EQ(m_program->waitForExit(20s), 0);
     EXPECT_EQ(readConfig(), "[connection]\r\nhostname=localhost\r\nport=1\r\n\r\n");
+}
+
+TEST_F(Poklady, TheCommandLinesHostAndPortStandInTheDialogAndAreSavedOnClose)
+{
+    writeConfig("[connection]\r\nhostname=old.example\r\nport=5\r\n");
+    start({"--host", "example.org", "--port", "70000"});
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
+    EXPECT_EQ(readConfig(), "[connection]\r\nhostname=example.org\r\nport=65535\r\n\r\n");
 }
 
 TEST_F(Poklady, AnUnreadableSettingsFileEndsStartUpWithApplicationErrorAndExitCodeOne)

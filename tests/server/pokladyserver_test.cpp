@@ -125,24 +125,43 @@ TEST(PokladyServer, PrintsTheCzechUsageForHelp)
     EXPECT_TRUE(run.err.isEmpty());
 }
 
-TEST(PokladyServer, ExitsWithTwoAndAReasonOnABadOption)
+TEST(PokladyServer, ExitsWithTwoAReasonAndTheUsageOnABadOption)
 {
     const ProgramRun run = runProgram(Server, {"--port", "x"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.err.toStdString(),
-              "poklady-server: Neplatná hodnota volby --port: x (povoleno 0 až 65535).\n"
-              "Nápověda: poklady-server --help\n");
+              "Neplatná hodnota volby --port: x (povoleno 0 až 65535).\n\n" + server::usageText());
 }
 
-TEST(PokladyServer, ExitsWithOneWhenItCannotListen)
+TEST(PokladyServer, ExitsWithOneAndSaysWhyWhenItCannotListen)
 {
     ServerProcess first(Server, {"--quiet"});
     ASSERT_FALSE(first.address().isEmpty());
-    const ProgramRun run = runProgram(Server, {"--quiet", "--port", QString::number(first.port())});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, "poklady-server: nelze naslouchat na " + first.address() + "\n");
+    const QString taken = QString::number(first.port());
+    const struct
+    {
+        QString host;
+        QString port;
+        QByteArray error;
+    } cases[] = {
+        {"127.0.0.1", taken,
+         "Nelze naslouchat na " + first.address() + ": port " + taken.toUtf8() + " je obsazený.\n"},
+        // TEST-NET-1, which no machine of ours holds.
+        {"192.0.2.1", "8080",
+         "Nelze naslouchat na http://192.0.2.1:8080: adresa 192.0.2.1 nepatří tomuto "
+         "počítači.\n"},
+        {"300.1.1.1", "8080",
+         "Nelze naslouchat na http://300.1.1.1:8080: „300.1.1.1“ není platná adresa.\n"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.host.toStdString());
+        const ProgramRun run =
+            runProgram(Server, {"--quiet", "--host", row.host, "--port", row.port});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err, row.error);
+    }
 }
 
 } // namespace

@@ -48,6 +48,11 @@ TEST(ServerOptions, TakesValuesAsTheNextArgumentOrAfterAnEqualsSign)
     ASSERT_TRUE(std::holds_alternative<ServerOptions>(later));
     EXPECT_FALSE(std::get<ServerOptions>(later).withRival);
     EXPECT_EQ(std::get<ServerOptions>(later).port, 65535);
+
+    const auto answers = parsed({"-h", "--version"});
+    ASSERT_TRUE(std::holds_alternative<ServerOptions>(answers));
+    EXPECT_TRUE(std::get<ServerOptions>(answers).help);
+    EXPECT_TRUE(std::get<ServerOptions>(answers).version);
 }
 
 struct ErrorCase
@@ -101,7 +106,7 @@ TEST(ServerOptions, NamesEveryOptionInTheCzechUsage)
     const std::string usage = usageText();
     EXPECT_TRUE(usage.starts_with("Použití: poklady-server [volby]\n"));
     for (const char *option : {"--host ", "--port ", "--seed ", "--moves ", "--treasures ",
-                               "--rival ", "--no-rival ", "--quiet ", "--help "})
+                               "--rival ", "--no-rival ", "--quiet ", "-h, --help ", "--version "})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -14,4 +15,6 @@ struct ProgramRun
 
 // Runs the program to its end and collects its output; one still running after two minutes is
 // killed and gives exit code -1.
-ProgramRun runProgram(const QString &program, const QStringList &arguments);
+ProgramRun
+runProgram(const QString &program, const QStringList &arguments,
+           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());

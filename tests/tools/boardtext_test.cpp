@@ -25,19 +25,22 @@ TGameState knownState()
 TEST(BoardText, WritesCellsCountersAndTheMovePlainly)
 {
     const TGameState state = knownState();
-    const std::string expected = "++ 7......XX........\n"
-                                 "..@@&&..............\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "....................\n"
-                                 "..................--\n"
-                                 "Nese: 5  Odneseno: 30  Tahů celkem: 100  Tahů zbývá: 42\n"
-                                 "Tah: doleva\n";
-    EXPECT_EQ(boardText({state, 100, TMove::doleva, ""}, false), expected);
+    const std::string expected =
+        "++ 7......XX........\n"
+        "..@@&&..............\n"
+        "....................\n"
+        "....................\n"
+        "....................\n"
+        "....................\n"
+        "....................\n"
+        "....................\n"
+        "....................\n"
+        "..................--\n"
+        "@@ hráč   && soupeř   @& oba na jednom poli   ++ domov\n"
+        "-- domov soupeře   XX zeď   12 poklad a jeho cena   .. volné pole\n"
+        "Nese: 5  Odneseno: 30  Tahů celkem: 100  Tahů zbývá: 42\n"
+        "Tah: dolů\n";
+    EXPECT_EQ(boardText({state, 100, TMove::dolu, ""}, false), expected);
 }
 
 TEST(BoardText, NamesTheStartAndAddsTheServersLine)
@@ -56,6 +59,10 @@ TEST(BoardText, ColoursEachCellAndResetsAfterIt)
     EXPECT_NE(text.find("\x1b[90mXX\x1b[0m"), std::string::npos);
     EXPECT_NE(text.find("\x1b[1;36m@@\x1b[0m\x1b[1;31m&&\x1b[0m"), std::string::npos);
     EXPECT_NE(text.find("\x1b[31m--\x1b[0m\n"), std::string::npos);
+    // The legend shows each token in the board's own colour.
+    EXPECT_NE(text.find("\n\x1b[1;36m@@\x1b[0m hráč   \x1b[1;31m&&\x1b[0m soupeř"),
+              std::string::npos);
+    EXPECT_NE(text.find("\x1b[1;33m12\x1b[0m poklad a jeho cena"), std::string::npos);
 }
 
 } // namespace

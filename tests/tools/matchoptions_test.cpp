@@ -22,7 +22,7 @@ TEST(MatchOptions, DefaultsToOneGreedyGameOnTheDefaultServer)
     EXPECT_TRUE(options.saveDir.isEmpty());
     EXPECT_EQ(options.jobs, 1);
     EXPECT_FALSE(options.watch);
-    EXPECT_EQ(options.delayMs, 0);
+    EXPECT_EQ(options.delayMs, 200);
 }
 
 TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
@@ -47,10 +47,12 @@ TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
     EXPECT_EQ(local.delayMs, 250);
 }
 
-TEST(MatchOptions, AsksForHelpAmongOtherOptions)
+TEST(MatchOptions, AsksForHelpOrTheVersionAmongOtherOptions)
 {
     EXPECT_TRUE(
         std::holds_alternative<HelpRequest>(parseMatchOptions(words("--games 5 --json --help"))));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseMatchOptions(words("-h"))));
+    EXPECT_TRUE(std::holds_alternative<VersionRequest>(parseMatchOptions(words("--version"))));
 }
 
 TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)

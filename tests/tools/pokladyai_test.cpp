@@ -99,30 +99,73 @@ TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
 }
 
 // "č" is U+010D, whose low byte is a carriage return; U+1F3B2 takes two UTF-16 positions.
-TEST_F(PokladyAi, ReadsUtf8RepliesOnRequest)
+TEST_F(PokladyAi, ReadsUtf8WhenTheBytesAreUtf8BeyondAsciiOrWhenAsked)
 {
     QByteArray text = "8\r\n9\r\n+ \xC4\x8D \xF0\x9F\x8E\xB2 5. . . . . . \r\n";
     for (int y = 1; y < 10; ++y)
         text += ". . . . . . . . . . \r\n";
     text += "1 1 0 0\r\n";
-    const QString file = write(QStringLiteral("utf8.txt"), text);
-
-    const ProgramRun utf8 = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), file});
-    ASSERT_EQ(utf8.exitCode, 0) << utf8.err.toStdString();
-    const json state = json::parse(utf8.out.toStdString())["state"];
-    EXPECT_EQ(state["GameId"], 8);
-    EXPECT_EQ(state["Board"][0], "...T......");
-    EXPECT_EQ(state["Values"][0][3], 5);
-    EXPECT_EQ(state["PlayerPos"], json({0, 0}));
-
-    const ProgramRun latin1 = run({QStringLiteral("--no-plan"), file});
-    ASSERT_EQ(latin1.exitCode, 0);
-    EXPECT_EQ(json::parse(latin1.out.toStdString())["state"]["Board"][0], "..........");
-
+    const QString utf8 = write(QStringLiteral("utf8.txt"), text);
+    // Byte by byte, the four bytes of U+1F3B2 are two cells and move the treasure right.
+    const QString latin1 = write(QStringLiteral("latin1.txt"), text.replace("\xC4\x8D", "\xE8"));
     const QString invalid = write(QStringLiteral("invalid.txt"), "8\r\n\xC4\r\n");
+    const struct
+    {
+        const char *option;
+        QString file;
+        const char *firstRow;
+    } cases[] = {
+        {nullptr, utf8, "...T......"},
+        {"--utf8", utf8, "...T......"},
+        {"--latin1", utf8, ".........."},
+        {nullptr, latin1, "....T....."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::string(row.option ? row.option : "guessed") + " " +
+                     row.file.toStdString());
+        QStringList arguments{QStringLiteral("--no-plan"), row.file};
+        if (row.option)
+            arguments.prepend(QString::fromUtf8(row.option));
+        const ProgramRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const json state = json::parse(result.out.toStdString())["state"];
+        EXPECT_EQ(state["GameId"], 8);
+        EXPECT_EQ(state["Board"][0], row.firstRow);
+    }
+
+    // Invalid UTF-8 is empty text when asked for, else read byte by byte.
     const ProgramRun empty = run({QStringLiteral("--utf8"), QStringLiteral("--no-plan"), invalid});
     EXPECT_EQ(json::parse(empty.out.toStdString())["outcomes"], json({"stopped"}));
     EXPECT_EQ(json::parse(empty.out.toStdString())["state"]["GameId"], 0);
+    const ProgramRun guessed = run({QStringLiteral("--no-plan"), invalid});
+    EXPECT_EQ(json::parse(guessed.out.toStdString())["state"]["GameId"], 8);
+
+    // The server's own message, saved by curl, reads as the server wrote it.
+    const QString error = write(QStringLiteral("error.txt"), "Chyba: tah mimo hrací plochu.\n");
+    const ProgramRun message = run({QStringLiteral("--no-plan"), error});
+    EXPECT_EQ(json::parse(message.out.toStdString())["messages"],
+              json({"Chyba: tah mimo hrací plochu."}));
+}
+
+TEST_F(PokladyAi, ReadsAGamesFolderAsItsRepliesInOrder)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("game-0001"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // Written out of order; past reply-9999 the names grow longer.
+    write(QStringLiteral("game-0001/reply-10000.txt"), reply("5", "1 1 0 0"));
+    write(QStringLiteral("game-0001/reply-9999.txt"), reply("5", "2 1 0 0"));
+    write(QStringLiteral("game-0001/reply-0001.txt"), reply("5", "3 1 0 0"));
+    write(QStringLiteral("game-0001/notes.txt"), "Chyba");
+    const ProgramRun fromFolder = run({QStringLiteral("--no-plan"), folder});
+    ASSERT_EQ(fromFolder.exitCode, 0) << fromFolder.err.toStdString();
+    EXPECT_EQ(json::parse(fromFolder.out.toStdString())["outcomes"].size(), 3u);
+    EXPECT_EQ(json::parse(fromFolder.out.toStdString())["state"]["PlayerPos"], json({0, 0}));
+
+    const ProgramRun top = run({m_dir.path()});
+    EXPECT_EQ(top.exitCode, 2);
+    EXPECT_EQ(top.err, "Složka " + QDir(m_dir.path()).absolutePath().toUtf8() +
+                           " neobsahuje žádné odpovědi reply-NNNN.txt, vyberte jednu z jejích "
+                           "složek game-NNNN.\n");
 }
 
 TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
@@ -136,14 +179,15 @@ TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
     EXPECT_TRUE(result.err.contains(folder.toUtf8())) << result.err.toStdString();
 }
 
-TEST_F(PokladyAi, PrintsUsageWithBothOptions)
+TEST_F(PokladyAi, PrintsUsageWithEveryOption)
 {
     const ProgramRun help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--no-plan"));
-    EXPECT_TRUE(help.out.contains("--utf8"));
-    EXPECT_EQ(run({}).exitCode, 2);
-    EXPECT_EQ(run({QStringLiteral("--bogus")}).exitCode, 2);
+    for (const char *option : {"--no-plan", "--utf8", "--latin1", "-h, --help", "--version"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    const ProgramRun none = run({});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.err, "Chybí odpovědi serveru.\n\n" + help.out);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "support/printers.h"
 #include "support/programrun.h"
+#include "support/serverprocess.h"
+#include "support/serverthread.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -123,7 +127,7 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     }
     EXPECT_EQ(lines[5], QStringLiteral("Her: 4"));
     EXPECT_EQ(lines[6], QStringLiteral("Odneseno: průměr %1, nejméně %2, nejvíce %3")
-                            .arg(sum / 4.0, 0, 'f', 2)
+                            .arg(QString::number(sum / 4.0, 'f', 2).replace(u'.', u','))
                             .arg(least)
                             .arg(most));
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
@@ -136,7 +140,82 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     EXPECT_EQ(report["summary"]["delivered"]["min"], least);
     EXPECT_EQ(report["summary"]["delivered"]["max"], most);
     EXPECT_EQ(report["summary"]["moves"], moves);
-    EXPECT_GT(report["summary"]["movesPerSecond"].get<double>(), 0);
+    // The run's time is stored, and the rate is the run's moves over it, not a game's.
+    const double seconds = report["summary"]["seconds"].get<double>();
+    EXPECT_GT(seconds, 0);
+    EXPECT_NEAR(report["summary"]["movesPerSecond"].get<double>(), moves / seconds,
+                1e-9 * moves / seconds);
+}
+
+TEST(PokladyMatch, GameOneOfASeedIsTheBoardThatPokladyServerDealsFirstForIt)
+{
+    ServerProcess server(
+        QStringLiteral(POKLADY_SERVER),
+        {QStringLiteral("--quiet"), QStringLiteral("--seed"), QStringLiteral("20261222")});
+    ASSERT_NE(server.port(), 0);
+    httplib::Client client("127.0.0.1", server.port());
+    const auto dealt = client.Get("/start");
+    ASSERT_TRUE(dealt);
+
+    QTemporaryDir dir;
+    const ProgramRun run =
+        match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--save"), dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile first(dir.filePath(QStringLiteral("game-0001/reply-0001.txt")));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll().toStdString(), dealt->body);
+}
+
+TEST(PokladyMatch, AGameWithNothingToFetchEndsWell)
+{
+    // A board without treasures: the autopilot's first step sends nothing.
+    std::string board = "1\n100\n+ . . . . . . . . . \n";
+    for (int y = 1; y < 10; ++y)
+        board += ". . . . . . . . . . \n";
+    board += "1 1 0 0\n";
+    ServerThread server([&board](httplib::Server &http) {
+        http.Get("/start", [&board](const httplib::Request &, httplib::Response &response) {
+            response.set_content(board, "text/plain");
+        });
+    });
+    const ProgramRun run =
+        match({QStringLiteral("--port"), QString::number(server.port()), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const json report = json::parse(run.out.toStdString());
+    for (const json &game : report["games"])
+        EXPECT_EQ(game["ending"], "nic k sebrání");
+}
+
+TEST(PokladyMatch, RefusesToSaveIntoAGameFolderThatHoldsRepliesAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("game-0002")));
+    QFile earlier(dir.filePath(QStringLiteral("game-0002/reply-0001.txt")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("1\n");
+    earlier.close();
+    const auto listing = [&dir] {
+        QStringList entries;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = listing();
+
+    const ProgramRun run =
+        match(seeded("greedy", 3, 1) + QStringList{QStringLiteral("--save"), dir.path()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, "Složka " + dir.filePath(QStringLiteral("game-0002")).toUtf8() +
+                           " už obsahuje odpovědi jiné hry; zvolte jinou složku pro --save nebo ji "
+                           "vyprázdněte.\n");
+    EXPECT_EQ(listing(), before);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "1\n");
 }
 
 TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)
@@ -174,12 +253,8 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
         ASSERT_EQ(files.size(), moves + 1);
         EXPECT_EQ(files.front(), QStringLiteral("reply-0001.txt"));
         EXPECT_EQ(files.back(), QStringLiteral("reply-%1.txt").arg(moves + 1, 4, 10, QChar(u'0')));
-        QStringList paths;
-        for (const QString &file : files)
-            paths << folder.filePath(file);
-
-        const ProgramRun ai =
-            runProgram(QStringLiteral(POKLADY_AI), QStringList{QStringLiteral("--utf8")} + paths);
+        // The game's folder stands for its replies in order.
+        const ProgramRun ai = runProgram(QStringLiteral(POKLADY_AI), {folder.path()});
         ASSERT_EQ(ai.exitCode, 0) << ai.err.toStdString();
         const json replay = json::parse(ai.out.toStdString());
         EXPECT_EQ(replay["outcomes"].back(), "game-over");
@@ -197,7 +272,8 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
 TEST(PokladyMatch, AppendsTheWatchedBoardPlainlyWhenNotOnATerminal)
 {
     const ProgramRun result =
-        match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch")});
+        match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--watch"),
+                                                   QStringLiteral("--delay"), QStringLiteral("0")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const std::string out = result.out.toStdString();
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
@@ -207,12 +283,13 @@ TEST(PokladyMatch, AppendsTheWatchedBoardPlainlyWhenNotOnATerminal)
     // The start, one board for every move, then the table.
     ASSERT_EQ(blocks.size(), moves + 2) << blocks.back().toStdString();
     const QStringList first = blocks.front().split(u'\n');
-    ASSERT_EQ(first.size(), 12);
+    ASSERT_EQ(first.size(), 14);
     static const QRegularExpression row(QStringLiteral("^(\\.\\.|XX|\\+\\+|@@| \\d|\\d\\d){10}$"));
     for (int y = 0; y < 10; ++y)
         EXPECT_TRUE(row.match(first[y]).hasMatch()) << first[y].toStdString();
-    EXPECT_EQ(first[10], QStringLiteral("Nese: 0  Odneseno: 0  Tahů celkem: 100  Tahů zbývá: 100"));
-    EXPECT_EQ(first[11], QStringLiteral("Tah: start"));
+    EXPECT_TRUE(first[10].startsWith(QStringLiteral("@@ hráč ")));
+    EXPECT_EQ(first[12], QStringLiteral("Nese: 0  Odneseno: 0  Tahů celkem: 100  Tahů zbývá: 100"));
+    EXPECT_EQ(first[13], QStringLiteral("Tah: start"));
     EXPECT_TRUE(blocks[moves].contains(QStringLiteral("\nKonec hry: ")));
     EXPECT_TRUE(blocks[moves + 1].startsWith(QStringLiteral("   hra     id")));
 }
@@ -241,6 +318,38 @@ TEST(PokladyMatch, CtrlCStopsTheLocalServers)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(stopped);
+}
+
+TEST(PokladyMatch, CtrlCStopsTheLocalServersAfterMoreGamesThanTheSignalTableHolds)
+{
+    // Each finished server must free its place among the 512 that the handler reads.
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(POKLADY_MATCH),
+                  seeded("greedy", 100000, 4) + QStringList{QStringLiteral("--save"), dir.path()});
+    ASSERT_TRUE(process.waitForStarted());
+    const QDir saved(dir.path());
+    for (int i = 0;
+         i < 2400 && saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size() < 600; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<pid_t> servers;
+    for (int i = 0; i < 200 && servers.empty(); ++i)
+        servers = serverChildren(process.processId());
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_GE(saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size(), 600);
+    ASSERT_FALSE(servers.empty());
+    for (const pid_t server : servers) {
+        bool stopped = false;
+        for (int i = 0; i < 100 && !stopped; ++i) {
+            stopped = !isRunning(server);
+            if (!stopped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(stopped) << server;
+        if (!stopped)
+            kill(server, SIGKILL);
+    }
 }
 
 TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)

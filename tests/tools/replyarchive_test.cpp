@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -82,5 +83,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Chyba: \xC3\xA9", "text/plain; charset=UTF-8"},
                                   {QStringLiteral("--utf8")}}),
     [](const ::testing::TestParamInfo<ArchiveCase> &row) { return std::string(row.param.name); });
+
+TEST(ReplyArchive, FindsTheFirstGameFolderOfTheRunThatHoldsReplies)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    const auto put = [&](const char *path) {
+        const QString file = root.filePath(QString::fromUtf8(path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile(file).open(QIODevice::WriteOnly);
+    };
+    EXPECT_EQ(occupiedGameFolder(root.filePath(QStringLiteral("missing")), 3), std::nullopt);
+    put("reply-0001.txt");
+    put("game-0001/notes.txt");
+    put("game-0003/reply-0001.txt");
+    put("game-0002/reply-0007.txt");
+    const struct
+    {
+        std::int32_t games;
+        std::optional<QString> occupied;
+    } cases[] = {
+        {1, std::nullopt},
+        {2, root.filePath(QStringLiteral("game-0002"))},
+        {5, root.filePath(QStringLiteral("game-0002"))},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.games);
+        EXPECT_EQ(occupiedGameFolder(dir.path(), row.games), row.occupied);
+    }
+}
 
 } // namespace

@@ -1,8 +1,9 @@
 // poklady-ai: what the autopilot would do after a series of saved replies.
 
 #include "aireport.h"
-#include "game/bodydecoding.h"
+#include "base/failure.h"
 #include "game/replyreader.h"
+#include "replyfiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -18,22 +18,28 @@ namespace {
 constexpr int usageExitCode = 2;
 constexpr int unreadableExitCode = 2;
 
-const char usage[] =
-    "Použití: poklady-ai [--no-plan] [--utf8] SOUBOR_ODPOVEDI...\n"
-    "\n"
-    "Použije soubory, v daném pořadí, jako odpovědi serveru na jeden nový stav hry\n"
-    "a vypíše jako JSON výsledný stav a to, co by udělal autopilot.\n"
-    "\n"
-    "  --no-plan  bez hledání nejlepšího plánu\n"
-    "  --utf8     soubory číst jako UTF-8 (neplatné UTF-8 dá prázdný text);\n"
-    "             bez této volby jako ISO-8859-1, jeden znak na bajt\n"
-    "  --help     vypíše tuto nápovědu\n";
+const char usage[] = "Použití: poklady-ai [--no-plan] [--utf8 | --latin1] ODPOVĚĎ...\n"
+                     "\n"
+                     "Použije odpovědi serveru, v daném pořadí, na jeden nový stav hry a vypíše\n"
+                     "jako JSON výsledný stav a to, co by udělal autopilot. ODPOVĚĎ je soubor\n"
+                     "nebo složka game-NNNN, kterou zapsal poklady-match --save; z ní se čtou\n"
+                     "všechny odpovědi reply-NNNN.txt popořadě.\n"
+                     "\n"
+                     "  --no-plan   bez hledání nejlepšího plánu\n"
+                     "  --utf8      soubory číst jako UTF-8 (neplatné UTF-8 dá prázdný text)\n"
+                     "  --latin1    soubory číst jako ISO-8859-1, jeden znak na bajt\n"
+                     "              (bez těchto voleb: UTF-8, je-li soubor platné UTF-8 s bajtem\n"
+                     "              nad 127, jinak jeden znak na bajt)\n"
+                     "  -h, --help  vypíše tuto nápovědu\n"
+                     "  --version   vypíše verzi programu\n";
+
+const char version[] = "poklady-ai " POKLADY_VERSION "\nLicence MIT.\n";
 
 struct Options
 {
     bool withPlan = true;
-    bool utf8 = false;
-    QStringList files;
+    ReplyEncoding encoding = ReplyEncoding::guessed;
+    QStringList arguments;
 };
 
 } // namespace
@@ -44,46 +50,53 @@ int main(int argc, char *argv[])
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (!optionsEnded && argument == u"--help") {
+        if (optionsEnded || !argument.startsWith(u'-')) {
+            options.arguments << argument;
+        } else if (argument == u"--help" || argument == u"-h") {
             std::cout << usage;
             return 0;
-        }
-        if (!optionsEnded && argument == u"--no-plan") {
+        } else if (argument == u"--version") {
+            std::cout << version;
+            return 0;
+        } else if (argument == u"--no-plan") {
             options.withPlan = false;
-        } else if (!optionsEnded && argument == u"--utf8") {
-            options.utf8 = true;
-        } else if (!optionsEnded && argument == u"--") {
+        } else if (argument == u"--utf8") {
+            options.encoding = ReplyEncoding::utf8;
+        } else if (argument == u"--latin1") {
+            options.encoding = ReplyEncoding::latin1;
+        } else if (argument == u"--") {
             optionsEnded = true;
-        } else if (!optionsEnded && argument.startsWith(u"--")) {
+        } else {
             std::cerr << "Neznámá volba: " << argv[i] << "\n\n" << usage;
             return usageExitCode;
-        } else {
-            options.files << argument;
         }
     }
-    if (options.files.isEmpty()) {
-        std::cerr << usage;
+    if (options.arguments.isEmpty()) {
+        std::cerr << "Chybí odpovědi serveru.\n\n" << usage;
         return usageExitCode;
     }
 
     QList<QByteArray> contents;
-    for (const QString &name : options.files) {
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::cerr << "Soubor " << QFileInfo(name).absoluteFilePath().toStdString()
-                      << " nelze přečíst: " << file.errorString().toStdString() << "\n";
-            return unreadableExitCode;
+    try {
+        for (const QString &argument : options.arguments) {
+            for (const QString &name : replyFiles(argument)) {
+                QFile file(name);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw Failure(QStringLiteral("Soubor %1 nelze přečíst: %2")
+                                      .arg(QFileInfo(name).absoluteFilePath(), file.errorString()));
+                contents << file.readAll();
+            }
         }
-        contents << file.readAll();
+    } catch (const Failure &failure) {
+        std::cerr << failure.text().toStdString() << "\n";
+        return unreadableExitCode;
     }
 
     AiReportInput input;
     input.withPlan = options.withPlan;
     input.state.GameId = 0;
-    for (const QByteArray &bytes : contents) {
-        const QString reply = options.utf8 ? decodeUtf8Body(bytes) : decodeLatin1Body(bytes);
-        input.replies.push_back(applyReply(input.state, reply));
-    }
+    for (const QByteArray &bytes : contents)
+        input.replies.push_back(applyReply(input.state, decodeReplyFile(bytes, options.encoding)));
 
     std::cout << aiReport(input).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
               << "\n";

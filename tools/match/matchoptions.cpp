@@ -20,12 +20,16 @@ const char matchUsage[] =
     "  --json             výsledky jako jeden objekt JSON\n"
     "  --save SLOŽKA      odpovědi každé hry do SLOŽKA/game-0001/reply-0001.txt, …\n"
     "  --jobs POČET       počet her hraných naráz, 1 až 256 (výchozí 1)\n"
-    "  --watch            po každé odpovědi vypíše hrací plochu (jen s --jobs 1)\n"
-    "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms\n"
-    "  --help             vypíše tuto nápovědu\n"
+    "  --watch            po každé odpovědi vypíše hrací plochu s vysvětlivkami\n"
+    "                     (jen s --jobs 1)\n"
+    "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms (výchozí 200)\n"
+    "  -h, --help         vypíše tuto nápovědu\n"
+    "  --version          vypíše verzi programu\n"
     "\n"
     "Návratový kód: 0, když každá hra skončila „Konec hry“ nebo tím, že nebylo\n"
     "co sebrat; 1, když některá skončila chybou; 2 při chybných volbách.\n";
+
+const char matchVersion[] = "poklady-match " POKLADY_VERSION "\nLicence MIT.\n";
 
 namespace {
 
@@ -82,8 +86,10 @@ ParsedOptions Parser::parse()
             return !inlineValue;
         };
         std::optional<QString> text;
-        if (name == u"--help") {
+        if (name == u"--help" || name == u"-h") {
             return HelpRequest{};
+        } else if (name == u"--version") {
+            return VersionRequest{};
         } else if (name == u"--local" || name == u"--json" || name == u"--watch") {
             if (!flag())
                 return *m_error;

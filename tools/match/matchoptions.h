@@ -21,12 +21,17 @@ struct MatchOptions
     QString saveDir; // empty: replies are not saved
     std::int32_t jobs = 1;
     bool watch = false;
-    std::int32_t delayMs = 0;
+    std::int32_t delayMs = 200; // between the moves of a watched game, slow enough to follow
 };
 
 extern const char matchUsage[];
+extern const char matchVersion[];
 
 struct HelpRequest
+{
+};
+
+struct VersionRequest
 {
 };
 
@@ -36,7 +41,7 @@ struct OptionsError
     QString text;
 };
 
-using ParsedOptions = std::variant<MatchOptions, HelpRequest, OptionsError>;
+using ParsedOptions = std::variant<MatchOptions, HelpRequest, VersionRequest, OptionsError>;
 
 // The arguments without the program's name. A value follows its option as the next argument
 // or after "=".

@@ -20,6 +20,12 @@ const char *endingName(GameEnding ending)
     return "";
 }
 
+// With a decimal comma, as Czech writes numbers.
+std::string czechDecimal(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(u'.', u',').toStdString();
+}
+
 QString endingText(const GameResult &game)
 {
     return game.ending == GameEnding::nothingToFetch ? QStringLiteral("Nebylo co sebrat.")
@@ -66,14 +72,12 @@ std::string matchTable(const std::vector<GameResult> &games, const MatchSummary 
         table += endingText(game).toStdString();
         table += '\n';
     }
-    std::snprintf(line, sizeof line, "Her: %zu\n", summary.games);
-    table += line;
-    std::snprintf(line, sizeof line, "Odneseno: průměr %.2f, nejméně %d, nejvíce %d\n",
-                  summary.deliveredMean, summary.deliveredMin, summary.deliveredMax);
-    table += line;
-    std::snprintf(line, sizeof line, "Tahů: %lld za %.3f s, %.0f tahů za sekundu\n",
-                  static_cast<long long>(summary.moves), summary.seconds, summary.movesPerSecond);
-    table += line;
+    table += "Her: " + std::to_string(summary.games) + '\n';
+    table += "Odneseno: průměr " + czechDecimal(summary.deliveredMean, 2) + ", nejméně " +
+             std::to_string(summary.deliveredMin) + ", nejvíce " +
+             std::to_string(summary.deliveredMax) + '\n';
+    table += "Tahů: " + std::to_string(summary.moves) + " za " + czechDecimal(summary.seconds, 3) +
+             " s, " + czechDecimal(summary.movesPerSecond, 0) + " tahů za sekundu\n";
     return table;
 }
 

@@ -83,11 +83,26 @@ int main(int argc, char *argv[])
         std::cout << matchUsage;
         return 0;
     }
+    if (std::holds_alternative<VersionRequest>(parsed)) {
+        std::cout << matchVersion;
+        return 0;
+    }
     if (const auto *error = std::get_if<OptionsError>(&parsed)) {
         std::cerr << error->text.toStdString() << "\n\n" << matchUsage;
         return usageExitCode;
     }
     const MatchOptions &options = std::get<MatchOptions>(parsed);
+    if (!options.saveDir.isEmpty()) {
+        if (const std::optional<QString> occupied =
+                occupiedGameFolder(options.saveDir, options.games)) {
+            std::cerr << QStringLiteral("Složka %1 už obsahuje odpovědi jiné hry; zvolte jinou "
+                                        "složku pro --save nebo ji vyprázdněte.")
+                             .arg(*occupied)
+                             .toStdString()
+                      << "\n";
+            return usageExitCode;
+        }
+    }
     if (options.local)
         stopLocalServersOnSignals();
 

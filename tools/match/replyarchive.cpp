@@ -12,7 +12,19 @@ QString numbered(const char *prefix, std::int32_t number)
     return QStringLiteral("%1-%2").arg(QLatin1StringView(prefix)).arg(number, 4, 10, QChar(u'0'));
 }
 
+const QString ReplyPattern = QStringLiteral("reply-*.txt");
+
 } // namespace
+
+std::optional<QString> occupiedGameFolder(const QString &dir, std::int32_t games)
+{
+    for (std::int32_t game = 1; game <= games; ++game) {
+        const QDir folder(QDir(dir).filePath(numbered("game", game)));
+        if (folder.exists() && !folder.entryList({ReplyPattern}, QDir::Files).isEmpty())
+            return folder.path();
+    }
+    return std::nullopt;
+}
 
 ReplyArchive::ReplyArchive(const QString &dir, std::int32_t gameNumber)
     : m_folder(QDir(dir).filePath(numbered("game", gameNumber)))
