@@ -2,6 +2,7 @@
 #include "transport/curltransport.h"
 #include "window/messagebox.h"
 #include "window/tf_main.h"
+#include "window/windowfont.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(u":/poklady.png"_s));
+    provideTahoma();
     // What escapes start-up ends the program; the event loop's handlers catch their own.
     try {
         return run(application);
