@@ -5,6 +5,7 @@
 #include "boardpicture.h"
 #include "dialog/tf_options.h"
 #include "erroredge.h"
+#include "framestyle.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
@@ -76,6 +77,13 @@ TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWid
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Made after the controls, so that it outlives them.
+    auto *frameStyle = new FrameStyle;
+    frameStyle->setParent(this);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_ui->GroupBox1, m_ui->GB_Pohyb, m_ui->GB_UI,
+                                          m_ui->CHB_Keyboard, m_ui->CHB_AutoUI, m_ui->CHB_DeepMode})
+        control->setStyle(frameStyle);
     for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4})
         label->adjustSize();
 
