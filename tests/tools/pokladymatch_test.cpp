@@ -255,17 +255,18 @@ TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)
     getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
     close(probe);
 
+    const int port = ntohs(address.sin_port);
     const ProgramRun result =
-        match({QStringLiteral("--port"), QString::number(ntohs(address.sin_port)),
-               QStringLiteral("--games"), QStringLiteral("2"), QStringLiteral("--json")});
+        match({QStringLiteral("--port"), QString::number(port), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 1);
     const json report = json::parse(result.out.toStdString());
     ASSERT_EQ(report["games"].size(), 2u);
     for (const json &game : report["games"]) {
         EXPECT_EQ(game["ending"], "chyba");
         EXPECT_EQ(game["moves"], 0);
-        EXPECT_TRUE(game["message"].get<std::string>().starts_with("Nelze se připojit k serveru: "))
-            << game["message"];
+        EXPECT_EQ(game["message"], "Nelze se připojit k serveru 127.0.0.1 na portu " +
+                                       std::to_string(port) + ": server spojení odmítl");
     }
 }
 
