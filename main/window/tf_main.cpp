@@ -12,6 +12,7 @@
 #include "keyboardnavigation.h"
 #include "movecontrols.h"
 #include "ui_tf_main.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,7 +64,11 @@ bool keyGoesToBoxOrMenu()
 
 TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWidget *parent)
     : QMainWindow(parent), T_UI(new QTimer(this)), m_ui(std::make_unique<Ui::TF_Main>()),
-      m_transportFactory(std::move(transportFactory)), m_showBox(std::move(showBox)),
+      m_transportFactory(std::move(transportFactory)),
+      m_showBox([showBox = std::move(showBox)](QWidget *owner, const MessageBoxContent &content) {
+          const WaitCursorPause pause;
+          showBox(owner, content);
+      }),
       m_stepper(m_gameState, AutopilotPhase, CurrentPath, Plan,
                 [this](TMove move) { SendMove(move); })
 {
@@ -178,6 +183,8 @@ void TF_Main::ProcessReply(const QString &reply)
 void TF_Main::fetchAndProcess(const QString &url)
 {
     const std::unique_ptr<HttpTransport> transport = m_transportFactory();
+    // Until the reply has been processed or the request has failed.
+    const WaitCursor waiting;
     const HttpBody body = transport->get(url);
     ProcessReply(decodeBody(body.bytes, body.contentType));
 }
