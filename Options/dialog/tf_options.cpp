@@ -59,8 +59,8 @@ void TF_Options::showModal(const QWidget &mainWindow)
     create();
     // The desktop is every screen together, the taskbar included.
     const QRect desktop = mainWindow.screen()->virtualGeometry();
-    // Before its first showing the window manager has not framed the dialog yet, so it is
-    // asked for the frame it will draw, and the dialog is placed by its client area.
+    // On X11 the dialog has no frame before its first showing, so the window manager is asked
+    // for the one it will draw, and the client area is placed inside it.
     const QMargins frame = frameExtentsBeforeShowing(*this);
     if (frame.isNull()) {
         move(centredDialogPlace(mainWindow.frameGeometry(), frameGeometry().size(), desktop));

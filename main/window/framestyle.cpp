@@ -9,7 +9,7 @@ namespace {
 
 // Between a check box's box and its caption.
 constexpr int CheckBoxLabelSpacing = 3;
-// Left of a group box's caption, as the caption's own blanks leave room on either side.
+// From a group box's left edge to its caption, whose own blanks keep the frame off the text.
 constexpr int CaptionIndent = 8;
 
 } // namespace

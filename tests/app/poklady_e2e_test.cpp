@@ -255,7 +255,9 @@ protected:
             items = menuItemCentres(m_session.screenshot(), menuBar);
             return items.size() == 2;
         });
-        EXPECT_EQ(items.size(), 2u) << "the menu bar does not show \"Nová hra\" and \"Nastavení\"";
+        EXPECT_EQ(items.size(), 2u)
+            << "the menu bar does not show \"Nová hra\" and \"Nastavení\" but " << items.size()
+            << " items";
         return items.size() == 2 ? QPoint(items[index] - client.x(), menuBar.height() / 2)
                                  : QPoint();
     }
@@ -342,18 +344,7 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
     const QRect client = m_session.clientArea(*window);
     const QPoint belowMenu(0, client.height() - ClientHeightBelowMenu);
     ASSERT_GT(belowMenu.y(), 0);
-    const QRect menuBar(client.topLeft(), QSize(client.width(), belowMenu.y()));
-    std::vector<int> items;
-    ASSERT_TRUE(pollFor([&] {
-        items = menuItemCentres(m_session.screenshot(), menuBar);
-        return items.size() == 2;
-    })) << "the menu bar does not show \"Nová hra\" and \"Nastavení\" but "
-        << items.size() << " items";
-    const auto menuItem = [&](std::size_t index) {
-        return QPoint(items[index] - client.x(), belowMenu.y() / 2);
-    };
-
-    click(*window, menuItem(1));
+    click(*window, menuItem(*window, 1));
     const auto dialog = m_session.waitForWindow(OptionsTitle);
     ASSERT_TRUE(dialog.has_value());
     // The host field has the focus with its text selected; the port field comes next.
@@ -365,7 +356,7 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
     ASSERT_TRUE(pollFor([&] { return !m_session.hasWindow(OptionsTitle); }));
     EXPECT_TRUE(server.requests().empty()) << "a request before \"Nová hra\"";
 
-    click(*window, menuItem(0));
+    click(*window, menuItem(*window, 0));
     std::vector<std::string> expected{"GET /start 200"};
     ASSERT_EQ(server.requests(expected.size()), expected);
     auto reply = twinClient.Get("/start");
