@@ -3,6 +3,7 @@
 #include "transport/curltransport.h"
 #include "window/messagebox.h"
 #include "window/tf_main.h"
+#include "window/windowfont.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -77,6 +78,7 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(u":/poklady.png"_s));
+    provideTahoma();
     // What escapes start-up ends the program; the event loop's handlers catch their own.
     try {
         return run(application, std::get<StartOptions>(command));

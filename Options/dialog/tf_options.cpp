@@ -1,6 +1,7 @@
 #include "tf_options.h"
 
 #include "dialogplacement.h"
+#include "frameextents.h"
 #include "ui_tf_options.h"
 
 #include <QKeyEvent>
@@ -55,11 +56,19 @@ void TF_Options::SaveSettings(const QString &FileName)
 
 void TF_Options::showModal(const QWidget &mainWindow)
 {
-    // The native window knows its frame, so the outer size is right at the first showing too.
     create();
     // The desktop is every screen together, the taskbar included.
-    move(centredDialogPlace(mainWindow.frameGeometry(), frameGeometry().size(),
-                            mainWindow.screen()->virtualGeometry()));
+    const QRect desktop = mainWindow.screen()->virtualGeometry();
+    // On X11 the dialog has no frame before its first showing, so the window manager is asked
+    // for the one it will draw, and the client area is placed inside it.
+    const QMargins frame = frameExtentsBeforeShowing(*this);
+    if (frame.isNull()) {
+        move(centredDialogPlace(mainWindow.frameGeometry(), frameGeometry().size(), desktop));
+    } else {
+        const QPoint place =
+            centredDialogPlace(mainWindow.frameGeometry(), size().grownBy(frame), desktop);
+        setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+    }
     // Later showings keep the control that had the focus when the dialog closed.
     if (!m_shownBefore) {
         m_shownBefore = true;

@@ -6,15 +6,13 @@
 
 namespace {
 
-const QString UnloadableKind = QStringLiteral("Knihovnu libcurl nelze načíst");
-
 template <typename Function>
-void resolve(QLibrary &library, Function &function, const char *name)
+void resolve(QLibrary &library, const QString &libraryName, Function &function, const char *name)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
     if (!function)
-        throw Failure(UnloadableKind + QStringLiteral(": chybí v ní funkce ") +
-                      QString::fromLatin1(name));
+        throw Failure(QStringLiteral("Knihovna %1 nemá funkci %2")
+                          .arg(libraryName, QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -24,18 +22,18 @@ CurlLibrary loadCurlLibrary(const QString &name, int version)
     // A QLibrary leaves its library loaded when it is destroyed.
     QLibrary library(name, version);
     if (!library.load())
-        throw Failure(UnloadableKind + QStringLiteral(": ") + library.errorString());
+        throw Failure(QStringLiteral("Knihovnu %1 nelze načíst").arg(name));
     CurlLibrary curl;
-    resolve(library, curl.globalInit, "curl_global_init");
-    resolve(library, curl.easyInit, "curl_easy_init");
-    resolve(library, curl.easySetopt, "curl_easy_setopt");
-    resolve(library, curl.easyPerform, "curl_easy_perform");
-    resolve(library, curl.easyGetinfo, "curl_easy_getinfo");
-    resolve(library, curl.easyHeader, "curl_easy_header");
-    resolve(library, curl.easyStrerror, "curl_easy_strerror");
-    resolve(library, curl.easyCleanup, "curl_easy_cleanup");
-    resolve(library, curl.slistAppend, "curl_slist_append");
-    resolve(library, curl.slistFreeAll, "curl_slist_free_all");
+    resolve(library, name, curl.globalInit, "curl_global_init");
+    resolve(library, name, curl.easyInit, "curl_easy_init");
+    resolve(library, name, curl.easySetopt, "curl_easy_setopt");
+    resolve(library, name, curl.easyPerform, "curl_easy_perform");
+    resolve(library, name, curl.easyGetinfo, "curl_easy_getinfo");
+    resolve(library, name, curl.easyHeader, "curl_easy_header");
+    resolve(library, name, curl.easyStrerror, "curl_easy_strerror");
+    resolve(library, name, curl.easyCleanup, "curl_easy_cleanup");
+    resolve(library, name, curl.slistAppend, "curl_slist_append");
+    resolve(library, name, curl.slistFreeAll, "curl_slist_free_all");
     return curl;
 }
 

@@ -21,7 +21,8 @@ struct CurlLibrary
 };
 
 // Loads the library as QLibrary names it ("libcurl" and 4 are libcurl.so.4), never to unload it;
-// throws Failure when it cannot be loaded or lacks one of the functions.
+// throws Failure, in Czech and naming the library, when it cannot be loaded or lacks one of
+// the functions.
 CurlLibrary loadCurlLibrary(const QString &name, int version);
 
 // libcurl itself, loaded by the first call; a call after a failed one tries again.

@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
 
@@ -43,68 +45,112 @@ struct ListCleanup
     void operator()(curl_slist *list) const { curlLibrary().slistFreeAll(list); }
 };
 
-const QString IncompleteKind =
-    QStringLiteral("Spojení se serverem skončilo dříve, než došla celá odpověď");
+// Where the URL leads, as the failure texts name it: "host na portu port", or the URL itself
+// when it names no host.
+QString serverPlace(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return QStringLiteral("„%1“").arg(url);
+    return QStringLiteral("%1 na portu %2").arg(parsed.host(), QString::number(parsed.port(80)));
+}
 
+QString cannotConnect(const QString &url)
+{
+    return QStringLiteral("Nelze se připojit k serveru ") + serverPlace(url);
+}
+
+QString closedEarly(const QString &url)
+{
+    return QStringLiteral("Server %1 ukončil spojení dříve, než poslal celou odpověď")
+        .arg(serverPlace(url));
+}
+
+// Why a connection was not made, as the system told libcurl; empty when it has no Czech text.
+QString connectReason(long systemError)
+{
+    switch (systemError) {
+    case ECONNREFUSED:
+        return QStringLiteral("server spojení odmítl");
+    case ETIMEDOUT:
+        return QStringLiteral("čas na navázání spojení vypršel");
+    case ENETUNREACH:
+        return QStringLiteral("síť je nedosažitelná");
+    case EHOSTUNREACH:
+        return QStringLiteral("počítač serveru je nedosažitelný");
+    default:
+        return {};
+    }
+}
+
+// What failed, in Czech; libcurl's own text follows only where there is no Czech one.
 // requestSent tells the reply's errors from those of the URL, which libcurl 7.88 reports with
 // the same codes.
-QString transportFailureText(CURLcode code, const char *errorBuffer, bool requestSent)
+QString transportFailureText(const QString &url, CURLcode code, const char *errorBuffer,
+                             bool requestSent, long systemError)
 {
-    QString kind;
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        kind = QStringLiteral("Název serveru nelze přeložit na adresu");
-        break;
-    case CURLE_COULDNT_CONNECT:
-        kind = QStringLiteral("Nelze se připojit k serveru");
-        break;
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        kind = IncompleteKind;
-        break;
-    // libcurl reports a reply without a valid status line as an unsupported protocol.
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        kind = requestSent ? QStringLiteral("Odpověď serveru není platná odpověď HTTP")
-                           : QStringLiteral("Adresa serveru je neplatná");
-        break;
-    case CURLE_WEIRD_SERVER_REPLY:
-        kind = QStringLiteral("Odpověď serveru není platná odpověď HTTP");
-        break;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_LOGIN_DENIED:
-        kind = QStringLiteral("Adresa serveru je neplatná");
-        break;
-    // libcurl reports a header line past its limit as running out of memory.
-    case CURLE_OUT_OF_MEMORY:
-        kind = requestSent ? QStringLiteral("Hlavička odpovědi serveru je příliš dlouhá")
-                           : QStringLiteral("Chyba při komunikaci se serverem");
-        break;
-    default:
-        kind = QStringLiteral("Chyba při komunikaci se serverem");
-        break;
-    }
-    const QString detail =
+    const QString place = serverPlace(url);
+    const QString curlText =
         QString::fromUtf8(*errorBuffer != '\0' ? errorBuffer : curlLibrary().easyStrerror(code))
             .trimmed();
-    return kind + QStringLiteral(": ") + detail;
+    const QString notHttp =
+        QStringLiteral("Odpověď serveru %1 není platná odpověď HTTP").arg(place);
+    const QString badAddress = QStringLiteral("Adresa serveru „%1“ je neplatná").arg(url);
+    const QString other =
+        QStringLiteral("Chyba při komunikaci se serverem %1: %2").arg(place, curlText);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return cannotConnect(url) + QStringLiteral(": název serveru nelze přeložit na adresu");
+    case CURLE_COULDNT_CONNECT: {
+        const QString reason = connectReason(systemError);
+        return cannotConnect(url) + QStringLiteral(": ") + (reason.isEmpty() ? curlText : reason);
+    }
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("Server %1 ukončil spojení, aniž odpověděl").arg(place);
+    case CURLE_PARTIAL_FILE:
+        return closedEarly(url);
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("Spojení se serverem %1 se přerušilo dříve, než došla celá odpověď")
+            .arg(place);
+    // libcurl reports a reply without a valid status line as an unsupported protocol.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return requestSent ? notHttp : badAddress;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return notHttp;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_LOGIN_DENIED:
+        return badAddress;
+    // libcurl reports a header line past its limit as running out of memory.
+    case CURLE_OUT_OF_MEMORY:
+        return requestSent
+                   ? QStringLiteral("Hlavička odpovědi serveru %1 je příliš dlouhá").arg(place)
+                   : other;
+    default:
+        return other;
+    }
 }
 
 template <typename Value>
-void setOption(CURL *easy, CURLoption option, Value value, const char *errorBuffer)
+void setOption(CURL *easy, CURLoption option, Value value, const char *errorBuffer,
+               const QString &url)
 {
     const CURLcode code = curlLibrary().easySetopt(easy, option, value);
     if (code != CURLE_OK)
-        throw Failure(transportFailureText(code, errorBuffer, false));
+        throw Failure(transportFailureText(url, code, errorBuffer, false, 0));
 }
 
-void initCurlOnce()
+void initCurlOnce(const QString &url)
 {
+    try {
+        curlLibrary();
+    } catch (const Failure &failure) {
+        throw Failure(cannotConnect(url) + QStringLiteral(". ") + failure.text());
+    }
     // A function-local static makes the one global initialisation thread-safe.
     static const CURLcode code = curlLibrary().globalInit(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK)
-        throw Failure(transportFailureText(code, "", false));
+        throw Failure(transportFailureText(url, code, "", false, 0));
 }
 
 // The value of the final response's last header of that name (in any letter case), or null.
@@ -187,49 +233,51 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 
 HttpBody CurlTransport::get(const QString &url)
 {
+    initCurlOnce(url);
     const CurlLibrary &curl = curlLibrary();
-    initCurlOnce();
     // Declared before the handle, so that they outlive it.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     // An empty value removes libcurl's default "Accept: */*"; Host is the only header sent.
     const std::unique_ptr<curl_slist, ListCleanup> headers(curl.slistAppend(nullptr, "Accept:"));
     if (!headers)
-        throw Failure(transportFailureText(CURLE_OUT_OF_MEMORY, errorBuffer, false));
+        throw Failure(transportFailureText(url, CURLE_OUT_OF_MEMORY, errorBuffer, false, 0));
     const std::unique_ptr<CURL, EasyCleanup> handle(curl.easyInit());
     if (!handle)
-        throw Failure(transportFailureText(CURLE_FAILED_INIT, errorBuffer, false));
+        throw Failure(transportFailureText(url, CURLE_FAILED_INIT, errorBuffer, false, 0));
     CURL *easy = handle.get();
     transfer.easy = easy;
-    setOption(easy, CURLOPT_ERRORBUFFER, errorBuffer, errorBuffer);
+    setOption(easy, CURLOPT_ERRORBUFFER, errorBuffer, errorBuffer, url);
 
     const QByteArray urlText = url.toUtf8();
-    setOption(easy, CURLOPT_URL, urlText.constData(), errorBuffer);
+    setOption(easy, CURLOPT_URL, urlText.constData(), errorBuffer, url);
     // Whatever the host text holds, nothing but plain http is ever spoken.
-    setOption(easy, CURLOPT_PROTOCOLS_STR, "http", errorBuffer);
-    setOption(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http", errorBuffer);
-    setOption(easy, CURLOPT_FOLLOWLOCATION, 0L, errorBuffer);
-    setOption(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), errorBuffer);
-    setOption(easy, CURLOPT_HTTPHEADER, headers.get(), errorBuffer);
+    setOption(easy, CURLOPT_PROTOCOLS_STR, "http", errorBuffer, url);
+    setOption(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http", errorBuffer, url);
+    setOption(easy, CURLOPT_FOLLOWLOCATION, 0L, errorBuffer, url);
+    setOption(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), errorBuffer,
+              url);
+    setOption(easy, CURLOPT_HTTPHEADER, headers.get(), errorBuffer, url);
     // An empty proxy also keeps the proxy environment variables out.
-    setOption(easy, CURLOPT_PROXY, "", errorBuffer);
+    setOption(easy, CURLOPT_PROXY, "", errorBuffer, url);
     // Credentials in the URL would be sent; the program sends none.
-    setOption(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L, errorBuffer);
+    setOption(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L, errorBuffer, url);
     // No time limit: libcurl's default would cut connecting short of the system's own attempt,
     // and the total time is unlimited by default.
     setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::numeric_limits<int>::max()),
-              errorBuffer);
+              errorBuffer, url);
     // Signals for name resolution would not be safe next to other threads.
-    setOption(easy, CURLOPT_NOSIGNAL, 1L, errorBuffer);
-    setOption(easy, CURLOPT_HEADERFUNCTION, onHeader, errorBuffer);
-    setOption(easy, CURLOPT_HEADERDATA, &transfer, errorBuffer);
-    setOption(easy, CURLOPT_WRITEFUNCTION, onBody, errorBuffer);
-    setOption(easy, CURLOPT_WRITEDATA, &transfer, errorBuffer);
+    setOption(easy, CURLOPT_NOSIGNAL, 1L, errorBuffer, url);
+    setOption(easy, CURLOPT_HEADERFUNCTION, onHeader, errorBuffer, url);
+    setOption(easy, CURLOPT_HEADERDATA, &transfer, errorBuffer, url);
+    setOption(easy, CURLOPT_WRITEFUNCTION, onBody, errorBuffer, url);
+    setOption(easy, CURLOPT_WRITEDATA, &transfer, errorBuffer, url);
 
     const CURLcode code = curl.easyPerform(easy);
     switch (transfer.stop) {
     case Stop::BodyTooLong:
-        throw Failure(QStringLiteral("Odpověď serveru je delší než 16 MiB"));
+        throw Failure(
+            QStringLiteral("Odpověď serveru %1 je delší než 16 MiB").arg(serverPlace(url)));
     case Stop::FailureReply:
         throw Failure(QString::fromLatin1(transfer.statusLine));
     case Stop::None:
@@ -238,11 +286,13 @@ HttpBody CurlTransport::get(const QString &url)
     if (code != CURLE_OK) {
         long requestSize = 0;
         curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
-        throw Failure(transportFailureText(code, errorBuffer, requestSize > 0));
+        long systemError = 0;
+        curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &systemError);
+        throw Failure(transportFailureText(url, code, errorBuffer, requestSize > 0, systemError));
     }
     // libcurl takes a connection closed within the headers for the end of a bodiless reply.
     if (!transfer.headersEnded)
-        throw Failure(IncompleteKind + QStringLiteral(": hlavičky odpovědi nedošly celé"));
+        throw Failure(closedEarly(url));
     if (!isSuccessReply(easy))
         throw Failure(QString::fromLatin1(transfer.statusLine));
     const char *contentType = headerValue(easy, "Content-Type");

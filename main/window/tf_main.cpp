@@ -5,12 +5,14 @@
 #include "boardpicture.h"
 #include "dialog/tf_options.h"
 #include "erroredge.h"
+#include "framestyle.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
 #include "keyboardnavigation.h"
 #include "movecontrols.h"
 #include "ui_tf_main.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,7 +64,11 @@ bool keyGoesToBoxOrMenu()
 
 TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWidget *parent)
     : QMainWindow(parent), T_UI(new QTimer(this)), m_ui(std::make_unique<Ui::TF_Main>()),
-      m_transportFactory(std::move(transportFactory)), m_showBox(std::move(showBox)),
+      m_transportFactory(std::move(transportFactory)),
+      m_showBox([showBox = std::move(showBox)](QWidget *owner, const MessageBoxContent &content) {
+          const WaitCursorPause pause;
+          showBox(owner, content);
+      }),
       m_stepper(m_gameState, AutopilotPhase, CurrentPath, Plan,
                 [this](TMove move) { SendMove(move); })
 {
@@ -76,6 +82,13 @@ TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWid
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Made after the controls, so that it outlives them.
+    auto *frameStyle = new FrameStyle;
+    frameStyle->setParent(this);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_ui->GroupBox1, m_ui->GB_Pohyb, m_ui->GB_UI,
+                                          m_ui->CHB_Keyboard, m_ui->CHB_AutoUI, m_ui->CHB_DeepMode})
+        control->setStyle(frameStyle);
     for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4})
         label->adjustSize();
 
@@ -170,6 +183,8 @@ void TF_Main::ProcessReply(const QString &reply)
 void TF_Main::fetchAndProcess(const QString &url)
 {
     const std::unique_ptr<HttpTransport> transport = m_transportFactory();
+    // Until the reply has been processed or the request has failed.
+    const WaitCursor waiting;
     const HttpBody body = transport->get(url);
     ProcessReply(decodeBody(body.bytes, body.contentType));
 }

@@ -248,6 +248,25 @@ protected:
         ASSERT_TRUE(xTool({"xdotool", "windowactivate", "--sync", window, "type", text}));
     }
 
+    // The centre of a menu bar item of the main window, relative to its client area, once the
+    // bar shows both items.
+    QPoint menuItem(const std::string &window, std::size_t index)
+    {
+        const QRect client = m_session.clientArea(window);
+        const QRect menuBar(client.topLeft(),
+                            QSize(client.width(), client.height() - ClientHeightBelowMenu));
+        std::vector<int> items;
+        pollFor([&] {
+            items = menuItemCentres(m_session.screenshot(), menuBar);
+            return items.size() == 2;
+        });
+        EXPECT_EQ(items.size(), 2u)
+            << "the menu bar does not show \"Nová hra\" and \"Nastavení\" but " << items.size()
+            << " items";
+        return items.size() == 2 ? QPoint(items[index] - client.x(), menuBar.height() / 2)
+                                 : QPoint();
+    }
+
     // As the title bar's close button does: the window manager asks the window to close.
     static void closeByWindowManager(const std::string &window)
     {
@@ -330,18 +349,7 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
     const QRect client = m_session.clientArea(*window);
     const QPoint belowMenu(0, client.height() - ClientHeightBelowMenu);
     ASSERT_GT(belowMenu.y(), 0);
-    const QRect menuBar(client.topLeft(), QSize(client.width(), belowMenu.y()));
-    std::vector<int> items;
-    ASSERT_TRUE(pollFor([&] {
-        items = menuItemCentres(m_session.screenshot(), menuBar);
-        return items.size() == 2;
-    })) << "the menu bar does not show \"Nová hra\" and \"Nastavení\" but "
-        << items.size() << " items";
-    const auto menuItem = [&](std::size_t index) {
-        return QPoint(items[index] - client.x(), belowMenu.y() / 2);
-    };
-
-    click(*window, menuItem(1));
+    click(*window, menuItem(*window, 1));
     const auto dialog = m_session.waitForWindow(OptionsTitle);
     ASSERT_TRUE(dialog.has_value());
     // The host field has the focus with its text selected; the port field comes next.
@@ -353,7 +361,7 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
     ASSERT_TRUE(pollFor([&] { return !m_session.hasWindow(OptionsTitle); }));
     EXPECT_TRUE(server.requests().empty()) << "a request before \"Nová hra\"";
 
-    click(*window, menuItem(0));
+    click(*window, menuItem(*window, 0));
     std::vector<std::string> expected{"GET /start 200"};
     ASSERT_EQ(server.requests(expected.size()), expected);
     auto reply = twinClient.Get("/start");
@@ -466,4 +474,65 @@ TEST_F(Poklady, TheMainWindowIsShownOnlyOnceTheSettingsHaveBeenRead)
     closeByWindowManager(*window);
     EXPECT_EQ(m_program->waitForExit(20s), 0);
     EXPECT_EQ(readConfig(), "[connection]\r\nhostname=example\r\nport=99\r\n\r\n");
+}
+
+namespace {
+
+// A window property as xprop prints it, or an empty text.
+std::string property(const std::string &window, const std::string &name)
+{
+    return outputOf({"xprop", "-id", window, name}).value_or(std::string());
+}
+
+// The dialog's frame where the frames' centres meet, the halves rounded towards zero, as the
+// window manager shows both.
+QPoint centredOn(const QRect &owner, const QRect &dialog)
+{
+    return owner.topLeft() +
+           QPoint((owner.width() - dialog.width()) / 2, (owner.height() - dialog.height()) / 2);
+}
+
+} // namespace
+
+TEST_F(Poklady, TheDialogBelongsToTheMainWindowAndOpensCentredOnItsFrameEveryTime)
+{
+    start();
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    // The program's icon, 32 x 32 pixels, on the main window.
+    EXPECT_NE(property(*window, "_NET_WM_ICON").find("32 x 32"), std::string::npos)
+        << property(*window, "_NET_WM_ICON").substr(0, 200);
+
+    const QPoint places[] = {{40, 30}, {300, 200}};
+    for (const QPoint &place : places) {
+        SCOPED_TRACE(place.x());
+        ASSERT_TRUE(xTool({"xdotool", "windowmove", "--sync", *window, std::to_string(place.x()),
+                           std::to_string(place.y())}));
+        const QRect owner = m_session.frameArea(*window);
+        click(*window, menuItem(*window, 1));
+        const auto dialog = m_session.waitForWindow(OptionsTitle);
+        ASSERT_TRUE(dialog.has_value());
+        QRect frame;
+        // The window manager sets the frame's extents once it has framed the dialog.
+        ASSERT_TRUE(pollFor([&] {
+            frame = m_session.frameArea(*dialog);
+            return frame.isValid();
+        }));
+        EXPECT_EQ(frame.topLeft(), centredOn(owner, frame))
+            << "the main window's frame " << owner.x() << ", " << owner.y() << ", " << owner.width()
+            << " x " << owner.height() << "; the dialog's " << frame.width() << " x "
+            << frame.height();
+
+        // Transient for the main window, so that it stays above it without a taskbar button.
+        const std::string transient = property(*dialog, "WM_TRANSIENT_FOR");
+        const auto hex = transient.find("0x");
+        ASSERT_NE(hex, std::string::npos) << transient;
+        EXPECT_EQ(std::stoul(transient.substr(hex), nullptr, 16), std::stoul(*window));
+        EXPECT_NE(property(*dialog, "_NET_WM_ICON").find("32 x 32"), std::string::npos);
+
+        press(*dialog, "Return");
+        ASSERT_TRUE(pollFor([&] { return !m_session.hasWindow(OptionsTitle); }));
+    }
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
 }

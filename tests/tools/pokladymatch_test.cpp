@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -364,18 +365,46 @@ TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)
     getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
     close(probe);
 
+    const int port = ntohs(address.sin_port);
     const ProgramRun result =
-        match({QStringLiteral("--port"), QString::number(ntohs(address.sin_port)),
-               QStringLiteral("--games"), QStringLiteral("2"), QStringLiteral("--json")});
+        match({QStringLiteral("--port"), QString::number(port), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 1);
     const json report = json::parse(result.out.toStdString());
     ASSERT_EQ(report["games"].size(), 2u);
     for (const json &game : report["games"]) {
         EXPECT_EQ(game["ending"], "chyba");
         EXPECT_EQ(game["moves"], 0);
-        EXPECT_TRUE(game["message"].get<std::string>().starts_with("Nelze se připojit k serveru: "))
-            << game["message"];
+        EXPECT_EQ(game["message"], "Nelze se připojit k serveru 127.0.0.1 na portu " +
+                                       std::to_string(port) + ": server spojení odmítl");
     }
+}
+
+TEST(PokladyMatch, WithoutAUsableLibcurlAGameFailsInCzechNamingTheServer)
+{
+    // A "libcurl.so.4" found before the system's: Qt's core library, which holds none of
+    // libcurl's functions.
+    Dl_info qtCore{};
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(&qVersion), &qtCore), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(qtCore.dli_fname),
+                            dir.filePath(QStringLiteral("libcurl.so.4"))));
+    const QByteArray searchPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit());
+    const ProgramRun result =
+        match({QStringLiteral("--port"), QStringLiteral("8080"), QStringLiteral("--games"),
+               QStringLiteral("1"), QStringLiteral("--json")});
+    if (searchPath.isNull())
+        qunsetenv("LD_LIBRARY_PATH");
+    else
+        qputenv("LD_LIBRARY_PATH", searchPath);
+
+    EXPECT_EQ(result.exitCode, 1);
+    const json report = json::parse(result.out.toStdString());
+    ASSERT_EQ(report["games"].size(), 1u);
+    EXPECT_EQ(report["games"][0]["message"],
+              "Nelze se připojit k serveru 127.0.0.1 na portu 8080. Knihovna libcurl nemá funkci "
+              "curl_global_init");
 }
 
 TEST(PokladyMatch, RefusesBadArgumentsWithTheUsageAndExitCode2)

@@ -25,16 +25,14 @@ QString loadFailure(const QString &name, int version)
 
 TEST(CurlLibrary, ALibraryThatCannotBeLoadedIsNamedInTheFailure)
 {
-    const QString text = loadFailure(u"libpoklady-missing"_s, 4);
-    EXPECT_TRUE(text.startsWith(u"Knihovnu libcurl nelze načíst: "_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"libpoklady-missing"_s)) << text.toStdString();
+    EXPECT_EQ(loadFailure(u"libpoklady-missing"_s, 4),
+              u"Knihovnu libpoklady-missing nelze načíst"_s);
 }
 
 TEST(CurlLibrary, ALibraryWithoutLibcurlsFunctionsFailsOnTheFirstMissingOne)
 {
     // zlib is there wherever Qt is, and holds none of libcurl's functions.
-    EXPECT_EQ(loadFailure(u"libz"_s, 1),
-              u"Knihovnu libcurl nelze načíst: chybí v ní funkce curl_global_init"_s);
+    EXPECT_EQ(loadFailure(u"libz"_s, 1), u"Knihovna libz nemá funkci curl_global_init"_s);
 }
 
 TEST(CurlLibrary, LibcurlItselfIsLoadedOnce)

@@ -121,6 +121,12 @@ struct Letters
     bool asChunks = false;
 };
 
+// How the raw server ends its connection after the reply: closed, or reset as by a crash.
+enum class Ending {
+    Close,
+    Reset,
+};
+
 // Answers one connection with exact bytes, where cpp-httplib cannot: any status line, interim
 // responses, a reply cut short or too large. The connection is closed after the bytes, and no
 // second one is taken, so that a request the client should not make (a followed redirection, a
@@ -128,8 +134,8 @@ struct Letters
 class RawServer
 {
 public:
-    explicit RawServer(std::string reply, Letters letters = {})
-        : m_reply(std::move(reply)), m_letters(letters)
+    explicit RawServer(std::string reply, Letters letters = {}, Ending ending = Ending::Close)
+        : m_reply(std::move(reply)), m_letters(letters), m_ending(ending)
     {
         if (listen(m_listener.fd(), 1) != 0)
             throw std::runtime_error("the raw test server cannot listen");
@@ -179,6 +185,10 @@ private:
         // also stops the server.
         if (sendAll(client, m_reply))
             sendLetters(client);
+        if (m_ending == Ending::Reset) {
+            const linger abort{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
         const std::lock_guard lock(m_mutex);
         m_client = -1;
         close(client);
@@ -222,6 +232,7 @@ private:
     LoopbackSocket m_listener;
     std::string m_reply;
     Letters m_letters;
+    Ending m_ending;
     std::mutex m_mutex;
     bool m_stopping = false;
     int m_client = -1;
@@ -234,74 +245,62 @@ std::string withBody(const std::string &head, const std::string &body)
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// How a request ends: with the decoded body, or with a failure of exactly this text. Of a
-// transport error only the kind is fixed, since curl's detail follows it.
+// How a request ends: with the decoded body, or with a failure of exactly this text, in which
+// %1 stands for the server's host and port as the failure names them.
 struct Outcome
 {
-    enum class Kind {
-        Body,
-        Failure,
-        TransportError,
-    };
-    Kind kind;
+    bool fails;
     QString text;
 };
 
 Outcome body(const QString &text)
 {
-    return {Outcome::Kind::Body, text};
+    return {false, text};
 }
 
 Outcome failure(const QString &text)
 {
-    return {Outcome::Kind::Failure, text};
+    return {true, text};
 }
 
-Outcome transportError(const QString &kind)
-{
-    return {Outcome::Kind::TransportError, kind};
-}
-
-void expectOutcome(const QString &url, const Outcome &expected)
+void expectOutcome(const QString &url, const Outcome &expected, const QString &place)
 {
     QString text;
     try {
         const HttpBody received = CurlTransport().get(url);
         text = decodeBody(received.bytes, received.contentType);
     } catch (const Failure &failure) {
-        const QString prefix = expected.text + u": "_s;
-        switch (expected.kind) {
-        case Outcome::Kind::Body:
+        if (expected.fails)
+            EXPECT_EQ(failure.text(), QString(expected.text).replace(u"%1"_s, place));
+        else
             ADD_FAILURE() << "the request failed: " << failure.text().toStdString();
-            break;
-        case Outcome::Kind::Failure:
-            EXPECT_EQ(failure.text(), expected.text);
-            break;
-        case Outcome::Kind::TransportError:
-            EXPECT_TRUE(failure.text().startsWith(prefix)) << failure.text().toStdString();
-            EXPECT_GT(failure.text().size(), prefix.size()) << "curl's detail is missing";
-            break;
-        }
         return;
     }
-    if (expected.kind == Outcome::Kind::Body)
-        EXPECT_EQ(text, expected.text);
-    else
+    if (expected.fails)
         ADD_FAILURE() << "the request succeeded with " << text.size() << " characters";
+    else
+        EXPECT_EQ(text, expected.text);
+}
+
+QString placeOf(std::int32_t port)
+{
+    return Host + u" na portu "_s + QString::number(port);
 }
 
 constexpr std::uint64_t SixteenMiB = 16 * 1024 * 1024;
 // The raw server gives up there, so that a client that reads on fails instead of waiting.
 constexpr std::uint64_t EndlessBody = 4 * SixteenMiB;
 
-const QString ResolveKind = u"Název serveru nelze přeložit na adresu"_s;
-const QString ConnectKind = u"Nelze se připojit k serveru"_s;
-const QString IncompleteKind = u"Spojení se serverem skončilo dříve, než došla celá odpověď"_s;
-const QString AddressKind = u"Adresa serveru je neplatná"_s;
-const QString NotHttpKind = u"Odpověď serveru není platná odpověď HTTP"_s;
-const QString LongHeaderKind = u"Hlavička odpovědi serveru je příliš dlouhá"_s;
-const QString HeadersCutOff = IncompleteKind + u": hlavičky odpovědi nedošly celé"_s;
-const QString BodyTooLong = u"Odpověď serveru je delší než 16 MiB"_s;
+const QString Refused = u"Nelze se připojit k serveru %1: server spojení odmítl"_s;
+const QString NotResolved =
+    u"Nelze se připojit k serveru %1: název serveru nelze přeložit na adresu"_s;
+const QString NoReply = u"Server %1 ukončil spojení, aniž odpověděl"_s;
+const QString ClosedEarly = u"Server %1 ukončil spojení dříve, než poslal celou odpověď"_s;
+const QString Reset = u"Spojení se serverem %1 se přerušilo dříve, než došla celá odpověď"_s;
+const QString NotHttp = u"Odpověď serveru %1 není platná odpověď HTTP"_s;
+const QString LongHeader = u"Hlavička odpovědi serveru %1 je příliš dlouhá"_s;
+const QString BodyTooLong = u"Odpověď serveru %1 je delší než 16 MiB"_s;
+const QString BadAddress = u"Adresa serveru „%1“ je neplatná"_s;
 
 // Environment variables that would send a request through a proxy, for one test.
 class ProxyEnvironment
@@ -361,6 +360,7 @@ TEST(CurlTransport, EndsEachReplyInItsBodyOrItsFailure)
         std::string reply;
         Outcome expected;
         Letters letters = {};
+        Ending ending = Ending::Close;
     };
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     const std::string plain = ok + "Content-Type: text/plain\r\n";
@@ -435,20 +435,24 @@ TEST(CurlTransport, EndsEachReplyInItsBodyOrItsFailure)
 
         // A reply that ends before it is complete, or is no HTTP reply at all, fails with the
         // kind of error.
-        {"closed without a reply", "", transportError(IncompleteKind)},
-        {"body cut short", ok + "Content-Length: 10\r\n\r\nabc", transportError(IncompleteKind)},
-        {"headers cut off within a line", ok + "Content-Type: text/pl", failure(HeadersCutOff)},
-        {"headers cut off after the status line", ok, failure(HeadersCutOff)},
+        {"closed without a reply", "", failure(NoReply)},
+        {"body cut short", ok + "Content-Length: 10\r\n\r\nabc", failure(ClosedEarly)},
+        {"connection reset within the body",
+         ok + "Content-Length: 10\r\n\r\nabc",
+         failure(Reset),
+         {},
+         Ending::Reset},
+        {"headers cut off within a line", ok + "Content-Type: text/pl", failure(ClosedEarly)},
+        {"headers cut off after the status line", ok, failure(ClosedEarly)},
         {"headers cut off after an interim response", "HTTP/1.1 100 Continue\r\n\r\n" + plain,
-         failure(HeadersCutOff)},
+         failure(ClosedEarly)},
         {"headers of a failure reply cut off", "HTTP/1.1 404 Not Found\r\nContent-Ty",
-         failure(HeadersCutOff)},
-        {"no status line", "HELLO\r\n\r\n", transportError(NotHttpKind)},
-        {"a bare body", "Konec hry\r\n", transportError(NotHttpKind)},
-        {"a header line without a colon", ok + "Konec hry\r\n\r\n", transportError(NotHttpKind)},
+         failure(ClosedEarly)},
+        {"no status line", "HELLO\r\n\r\n", failure(NotHttp)},
+        {"a bare body", "Konec hry\r\n", failure(NotHttp)},
+        {"a header line without a colon", ok + "Konec hry\r\n\r\n", failure(NotHttp)},
         {"a 10 MiB header line",
-         ok + "X-Filler: " + std::string(10 * 1024 * 1024, 'x') + "\r\n\r\n",
-         transportError(LongHeaderKind)},
+         ok + "X-Filler: " + std::string(10 * 1024 * 1024, 'x') + "\r\n\r\n", failure(LongHeader)},
 
         // A success body past 16 MiB fails, and the transfer stops there.
         {"a body of 16 MiB and one byte",
@@ -462,21 +466,23 @@ TEST(CurlTransport, EndsEachReplyInItsBodyOrItsFailure)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RawServer server(c.reply, c.letters);
-        expectOutcome(startUrl(Host, server.port()), c.expected);
+        RawServer server(c.reply, c.letters, c.ending);
+        expectOutcome(startUrl(Host, server.port()), c.expected, placeOf(server.port()));
     }
 }
 
-TEST(CurlTransport, ConnectionErrorsNameTheirKind)
+TEST(CurlTransport, ConnectionErrorsNameTheirKindTheHostAndThePort)
 {
     {
         SCOPED_TRACE("connection refused");
         const LoopbackSocket nobodyListens;
-        expectOutcome(startUrl(Host, nobodyListens.port()), transportError(ConnectKind));
+        expectOutcome(startUrl(Host, nobodyListens.port()), failure(Refused),
+                      placeOf(nobodyListens.port()));
     }
     {
         SCOPED_TRACE("name not resolved");
-        expectOutcome(startUrl(u"poklady.invalid"_s, 80), transportError(ResolveKind));
+        expectOutcome(startUrl(u"poklady.invalid"_s, 8080), failure(NotResolved),
+                      u"poklady.invalid na portu 8080"_s);
     }
 }
 
@@ -495,6 +501,6 @@ TEST(CurlTransport, RefusesEverythingButPlainHttp)
     };
     for (const QString &url : urls) {
         SCOPED_TRACE(url.toStdString());
-        expectOutcome(url, transportError(AddressKind));
+        expectOutcome(url, failure(BadAddress), url);
     }
 }

@@ -5,10 +5,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -227,4 +232,84 @@ TEST_F(TF_MainLayout, TheFocusStartsOnTheKeyboardCheckBox)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), u"CHB_Keyboard"_s);
+}
+
+TEST_F(TF_MainLayout, EveryCaptionOfBothWindowsFitsItsControlsDesignedWidth)
+{
+    // Of a label the whole width; of a check box or a button what its style leaves for text.
+    const struct
+    {
+        const QWidget *window;
+        const char *name;
+        int width;
+        int height;
+    } controls[] = {
+        {&window, "Label1", 70, 13},        {&window, "Label2", 92, 13},
+        {&window, "Label3", 91, 13},        {&window, "Label4", 101, 13},
+        {&window, "B_Up", 29, 25},          {&window, "B_Right", 27, 24},
+        {&window, "B_Down", 29, 25},        {&window, "B_Left", 26, 25},
+        {&window, "CHB_Keyboard", 152, 17}, {&window, "B_UI_Step", 113, 25},
+        {&window, "CHB_AutoUI", 161, 17},   {&window, "Button1", 129, 25},
+        {&window, "CHB_DeepMode", 193, 17}, {&options, "Label1", 36, 13},
+        {&options, "Label2", 24, 13},       {&options, "B_OK", 75, 25},
+    };
+    for (const auto &c : controls) {
+        SCOPED_TRACE(c.name);
+        const QWidget *widget = c.window->findChild<QWidget *>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr);
+        const QRect designed(0, 0, c.width, c.height);
+        int room = c.width;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = designed;
+            option.text = button->text();
+            const bool checkBox = qobject_cast<const QCheckBox *>(widget) != nullptr;
+            room = widget->style()
+                       ->subElementRect(checkBox ? QStyle::SE_CheckBoxContents
+                                                 : QStyle::SE_PushButtonContents,
+                                        &option, widget)
+                       .width();
+        }
+        const QFontMetrics metrics(widget->font());
+        EXPECT_LE(metrics.horizontalAdvance(captionOf(widget)), room)
+            << "in " << QFontInfo(widget->font()).family().toStdString();
+        EXPECT_LE(metrics.height(), c.height);
+    }
+}
+
+TEST_F(TF_MainLayout, GroupBoxFramesRunThroughTheirCaptionsAndCrossNoControl)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *name : {"GroupBox1", "GB_Pohyb", "GB_UI"}) {
+        SCOPED_TRACE(name);
+        QGroupBox *box = control<QGroupBox>(name);
+        // The box alone, without its controls.
+        QImage picture(box->size(), QImage::Format_RGB32);
+        box->render(&picture, {}, {}, QWidget::DrawWindowBackground);
+        const QRgb background = picture.pixel(box->width() / 2, box->height() / 2);
+
+        // The top line, found beyond the caption's end, lies in the caption's middle row.
+        const int x = box->width() - 8;
+        int top = 0;
+        while (top < box->height() && picture.pixel(x, top) == background)
+            ++top;
+        const int captionHeight = QFontMetrics(box->font()).height();
+        EXPECT_NEAR(top, captionHeight / 2, 1);
+
+        for (const QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(child->objectName().toStdString());
+            const QRect place = child->geometry();
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int px = place.left(); px <= place.right(); ++px) {
+                    if (picture.pixel(px, y) != background) {
+                        ADD_FAILURE() << "the frame crosses it at " << px << ", " << y;
+                        y = place.bottom();
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }

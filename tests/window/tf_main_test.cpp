@@ -4,7 +4,9 @@
 #include "window/boardview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -484,4 +487,43 @@ TEST_F(TF_MainClose, AFailedSaveShowsTheErrorKeepsTheWindowOpenAndTheNextCloseTr
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(savedFile(), "[connection]\r\nhostname=127.0.0.1\r\nport=8080\r\n\r\n");
+}
+
+TEST_F(TF_MainTest, TheWaitCursorShowsDuringARequestAndItsReplyButNotOverABox)
+{
+    const auto overrideShape = []() -> std::optional<Qt::CursorShape> {
+        const QCursor *cursor = QApplication::overrideCursor();
+        return cursor ? std::optional(cursor->shape()) : std::nullopt;
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<QString> reply;
+        bool box;
+    } cases[] = {
+        {"a normal reply", normalReply(7, 50, replyRows(), Middle), false},
+        {"a game over", u"Konec hry, odneseno 5"_s, true},
+        {"an error reply", u"Chyba: spatny tah"_s, true},
+        {"a failed request", std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Qt::CursorShape> duringRequest;
+        std::optional<Qt::CursorShape> overBox = Qt::WaitCursor;
+        server.duringRequests([&] { duringRequest = overrideShape(); });
+        boxes.whenShown = [&](const MessageBoxContent &) { overBox = overrideShape(); };
+        if (c.reply)
+            server.reply(*c.reply);
+        else
+            server.fail(u"HTTP/1.1 503 Service Unavailable"_s);
+        const std::size_t boxesBefore = boxes.shown().size();
+        window.findChild<QAction *>(u"MI_NewGame"_s)->trigger();
+
+        EXPECT_EQ(duringRequest, Qt::WaitCursor);
+        ASSERT_EQ(boxes.shown().size(), boxesBefore + (c.box ? 1 : 0));
+        if (c.box) {
+            EXPECT_NE(overBox, Qt::WaitCursor);
+        }
+        EXPECT_EQ(overrideShape(), std::nullopt);
+    }
 }
