@@ -27,10 +27,10 @@ ServerProcess::~ServerProcess()
     m_process.waitForFinished(Timeout);
 }
 
-QByteArray ServerProcess::nextLine()
+QByteArray ServerProcess::nextLine(int timeoutMs)
 {
     while (!m_process.canReadLine())
-        if (!m_process.waitForReadyRead(Timeout))
+        if (!m_process.waitForReadyRead(timeoutMs))
             return {};
     return m_process.readLine().chopped(1);
 }

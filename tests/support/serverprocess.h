@@ -20,7 +20,7 @@ public:
     int port() const { return m_port; }
 
     // The next line of standard output without its line break; empty after the time limit.
-    QByteArray nextLine();
+    QByteArray nextLine(int timeoutMs = 10000);
 
 private:
     QProcess m_process;
