@@ -29,8 +29,10 @@ bool hasBody(const http::request_parser<http::empty_body> &parser)
 
 } // namespace
 
-Connection::Connection(asio::ip::tcp::socket socket, HttpServer &server)
-    : m_socket(std::move(socket)), m_deadline(m_socket.get_executor()), m_server(server)
+Connection::Connection(asio::ip::tcp::socket socket, ConnectionSet &connections,
+                       const HttpServer &server)
+    : m_socket(std::move(socket)), m_deadline(m_socket.get_executor()), m_connections(connections),
+      m_server(server)
 {}
 
 Connection::~Connection()
@@ -53,7 +55,7 @@ void Connection::close()
     boost::system::error_code ignored;
     m_deadline.cancel();
     m_socket.close(ignored);
-    m_server.closed(*this);
+    m_connections.closed(*this);
 }
 
 // Idle until the first byte of the next request, unless it came with the one before.
@@ -63,13 +65,13 @@ void Connection::awaitRequest()
         readHead();
         return;
     }
-    m_server.becomeIdle(*this);
+    m_connections.becomeIdle(*this);
     armDeadline(HttpServer::NextRequestWait);
     m_socket.async_wait(asio::socket_base::wait_read,
                         [self = shared_from_this()](boost::system::error_code error) {
                             if (error || !self->m_open)
                                 return;
-                            self->m_server.becomeBusy(*self);
+                            self->m_connections.becomeBusy(*self);
                             self->readHead();
                         });
 }
@@ -133,9 +135,9 @@ void Connection::headRead(boost::beast::error_code error)
     const Request &request = m_parser->get();
     Response response = hasBody(*m_parser)
                             ? errorReply(http::status::bad_request, "Požadavek nesmí mít tělo.\n")
-                            : m_server.m_responder(request);
-    if (m_server.m_logger)
-        m_server.m_logger(request.method_string(), request.target(),
+                            : m_server.responder()(request);
+    if (m_server.logger())
+        m_server.logger()(request.method_string(), request.target(),
                           static_cast<int>(response.result_int()));
     const bool keepAlive =
         !hasBody(*m_parser) && request.keep_alive() && m_served < HttpServer::RequestsPerConnection;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectionset.h"
 #include "httpserver.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -20,7 +21,9 @@
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
-    Connection(boost::asio::ip::tcp::socket socket, HttpServer &server);
+    // The connection counts itself among the set's until it is closed.
+    Connection(boost::asio::ip::tcp::socket socket, ConnectionSet &connections,
+               const HttpServer &server);
     ~Connection();
 
     Connection(const Connection &) = delete;
@@ -30,7 +33,7 @@ public:
     void close();
 
 private:
-    friend class HttpServer;
+    friend class ConnectionSet;
 
     void awaitRequest();
     void readHead();
@@ -50,7 +53,8 @@ private:
     std::size_t m_drainLeft = 0;
     std::size_t m_headBytes = 0; // of the current request, parsed so far
     int m_served = 0;
-    HttpServer &m_server;
+    ConnectionSet &m_connections;
+    const HttpServer &m_server;
     bool m_open = true;
     std::optional<std::list<Connection *>::iterator> m_idleEntry;
 };

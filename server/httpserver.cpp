@@ -2,9 +2,10 @@
 
 #include "connection.h"
 
-#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 
-#include <memory>
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace asio = boost::asio;
@@ -17,15 +18,33 @@ constexpr auto AcceptPause = std::chrono::milliseconds(50);
 
 } // namespace
 
-HttpServer::HttpServer(asio::io_context &io, Responder responder, std::size_t maxConnections)
-    : m_io(io), m_acceptor(io), m_acceptPause(io), m_responder(std::move(responder)),
-      m_maxConnections(maxConnections)
+struct HttpServer::Loop
+{
+    explicit Loop(std::size_t bound) : connections(bound) {}
+
+    asio::io_context io{1};
+    ConnectionSet connections;
+};
+
+HttpServer::HttpServer(Responder responder, std::size_t maxConnections, unsigned threads)
+    : m_loops([&] {
+          std::vector<std::unique_ptr<Loop>> loops;
+          const unsigned count = std::max(threads, 1U);
+          for (unsigned i = 0; i < count; ++i)
+              loops.push_back(
+                  std::make_unique<Loop>(std::max<std::size_t>(maxConnections / count, 1)));
+          return loops;
+      }()),
+      m_acceptor(m_loops.front()->io), m_acceptPause(m_loops.front()->io),
+      m_responder(std::move(responder))
 {}
+
+HttpServer::~HttpServer() = default;
 
 std::optional<int> HttpServer::listen(const std::string &host, int port)
 {
     boost::system::error_code error;
-    tcp::resolver resolver(m_io);
+    tcp::resolver resolver(m_loops.front()->io);
     const auto endpoints = resolver.resolve(
         host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, error);
     if (error || endpoints.empty())
@@ -42,46 +61,32 @@ std::optional<int> HttpServer::listen(const std::string &host, int port)
     return m_acceptor.local_endpoint().port();
 }
 
+void HttpServer::run()
+{
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < m_loops.size(); ++i)
+        threads.emplace_back([loop = m_loops[i].get()] {
+            const auto work = asio::make_work_guard(loop->io);
+            loop->io.run();
+        });
+    m_loops.front()->io.run();
+}
+
 void HttpServer::accept()
 {
-    m_acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
-        if (!error) {
-            accepted(std::move(socket));
-            accept();
+    Loop &loop = *m_loops[m_nextLoop];
+    m_nextLoop = (m_nextLoop + 1) % m_loops.size();
+    m_acceptor.async_accept(loop.io, [this, &loop](boost::system::error_code error,
+                                                   tcp::socket socket) {
+        if (error) {
+            m_acceptPause.expires_after(AcceptPause);
+            m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
             return;
         }
-        m_acceptPause.expires_after(AcceptPause);
-        m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
+        asio::post(loop.io, [this, &loop, socket = std::move(socket)]() mutable {
+            if (loop.connections.admit())
+                std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
+        });
+        accept();
     });
-}
-
-void HttpServer::accepted(tcp::socket socket)
-{
-    if (m_open >= m_maxConnections) {
-        if (m_idle.empty())
-            return; // the socket closes as it goes
-        m_idle.front()->close();
-    }
-    ++m_open;
-    std::make_shared<Connection>(std::move(socket), *this)->start();
-}
-
-void HttpServer::becomeIdle(Connection &connection)
-{
-    if (!connection.m_idleEntry)
-        connection.m_idleEntry = m_idle.insert(m_idle.end(), &connection);
-}
-
-void HttpServer::becomeBusy(Connection &connection)
-{
-    if (connection.m_idleEntry) {
-        m_idle.erase(*connection.m_idleEntry);
-        connection.m_idleEntry.reset();
-    }
-}
-
-void HttpServer::closed(Connection &connection)
-{
-    becomeBusy(connection);
-    --m_open;
 }

@@ -5,8 +5,6 @@
 #include "requestlog.h"
 #include "serveroptions.h"
 
-#include <boost/asio/io_context.hpp>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace http = boost::beast::http;
@@ -88,10 +87,9 @@ int main(int argc, char **argv)
     const std::size_t fileLimit = openFileLimit();
     server::GameStore store(
         {options.seed.value_or(randomSeed()), options.moves, options.treasures, options.withRival});
-    boost::asio::io_context io(1);
-    HttpServer http(
-        io, [&store](const Request &request) { return gameResponse(store, request); },
-        std::min(MaxConnections, fileLimit - std::min(fileLimit, SpareDescriptors)));
+    HttpServer http([&store](const Request &request) { return gameResponse(store, request); },
+                    std::min(MaxConnections, fileLimit - std::min(fileLimit, SpareDescriptors)),
+                    std::thread::hardware_concurrency());
 
     const std::optional<int> port = http.listen(options.host, options.port);
     if (!port) {
@@ -108,6 +106,6 @@ int main(int argc, char **argv)
             log->write(server::requestLogLine(method, target, status));
         });
     }
-    io.run();
+    http.run();
     return 0;
 }
