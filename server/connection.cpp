@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include <boost/asio/write.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
@@ -133,14 +133,15 @@ void Connection::headRead(boost::beast::error_code error)
     }
     ++m_served;
     const Request &request = m_parser->get();
-    Response response = hasBody(*m_parser)
+    const bool refused = hasBody(*m_parser);
+    Response response = refused
                             ? errorReply(http::status::bad_request, "Požadavek nesmí mít tělo.\n")
                             : m_server.responder()(request);
     if (m_server.logger())
         m_server.logger()(request.method_string(), request.target(),
                           static_cast<int>(response.result_int()));
     const bool keepAlive =
-        !hasBody(*m_parser) && request.keep_alive() && m_served < HttpServer::RequestsPerConnection;
+        !refused && request.keep_alive() && m_served < HttpServer::RequestsPerConnection;
     response.version(request.version());
     if (request.method() == http::verb::head) {
         response.prepare_payload();
