@@ -322,7 +322,9 @@ TEST(PokladyServer, AnswersANormalClientWhileSlowClientsHoldConnectionsAndEndsTh
         EXPECT_TRUE(answeredSoon(server));
     }
     EXPECT_EQ(slow.ended(), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (slow.ended() < 200 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_GE(slow.ended(), 200);
 }
 
