@@ -1,7 +1,5 @@
 #pragma once
 
-#include "connectionset.h"
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
