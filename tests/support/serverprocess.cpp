@@ -1,11 +1,5 @@
 #include "serverprocess.h"
 
-namespace {
-
-constexpr int Timeout = 10000; // ms
-
-} // namespace
-
 ServerProcess::ServerProcess(const QString &program, QStringList arguments)
 {
     arguments << QStringLiteral("--port") << QStringLiteral("0");
