@@ -33,8 +33,8 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t min, s
     return value;
 }
 
-// An argument as an error message shows it: at most a short prefix, cut before a whole UTF-8
-// character, so that a huge value does not fill the terminal.
+// An argument as an error message shows it: at most a short prefix, cut where a UTF-8
+// character begins, so that a huge value does not fill the terminal.
 std::string shown(std::string_view argument)
 {
     constexpr std::size_t Shown = 24;
