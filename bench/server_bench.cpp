@@ -3,7 +3,10 @@
 // by the same load in the same run. Clients play as the game client does: one game after
 // another, a move per request, each request on a new connection; a second figure keeps
 // connections alive. Rounds alternate between the servers so that both see the same machine.
+// Then a normal client's worst wait while slow or idle clients hold connections open.
+// An argument names another poklady-server binary to measure, such as an older build.
 #include "support/serverthread.h"
+#include "support/slowclients.h"
 
 #include <httplib.h>
 
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -57,7 +61,7 @@ void setUpBareServer(httplib::Server &server)
 class GameServerProcess
 {
 public:
-    GameServerProcess()
+    explicit GameServerProcess(const char *path)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -66,12 +70,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        char program[] = POKLADY_SERVER;
+        std::string program = path;
         char quiet[] = "--quiet";
         char port[] = "--port=0";
         char seed[] = "--seed=1";
-        char *arguments[] = {program, quiet, port, seed, nullptr};
-        const int failed = posix_spawn(&m_pid, program, &actions, nullptr, arguments, environ);
+        char *arguments[] = {program.data(), quiet, port, seed, nullptr};
+        const int failed =
+            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         if (failed != 0)
@@ -92,6 +97,17 @@ public:
     }
 
     int port() const { return m_port; }
+
+    // The server's resident memory.
+    double residentMiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("VmRSS:"))
+                return std::stod(line.substr(6)) / 1024;
+        return 0;
+    }
 
 private:
     pid_t m_pid = 0;
@@ -152,12 +168,56 @@ Load measure(int port, bool keepAlive)
     return {requests, failed, elapsed.count()};
 }
 
+struct Attack
+{
+    const char *name;
+    int count;
+    SlowClients::Kind kind;
+};
+
+constexpr int NormalRequests = 20;
+constexpr auto NormalPause = std::chrono::milliseconds(500);
+constexpr auto AttackSettling = std::chrono::seconds(3);
+constexpr auto ScenarioTime = std::chrono::seconds(60);
+constexpr int ReplyTimeout = 30; // s
+
+// With the attackers connected, a normal client asks for a new game now and then, each time on
+// a new connection, until it has asked NormalRequests times, a request fails, or the scenario's
+// time is up.
+void measureAttack(const GameServerProcess &game, const Attack &attack)
+{
+    const SlowClients attackers(game.port(), attack.count, attack.kind);
+    std::this_thread::sleep_for(AttackSettling);
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> worst{};
+    int answered = 0;
+    int asked = 0;
+    while (asked < NormalRequests && std::chrono::steady_clock::now() - start < ScenarioTime) {
+        httplib::Client client("127.0.0.1", game.port());
+        client.set_connection_timeout(ReplyTimeout);
+        client.set_read_timeout(ReplyTimeout);
+        const auto sent = std::chrono::steady_clock::now();
+        const auto reply = client.Get("/start");
+        worst =
+            std::max<std::chrono::duration<double>>(worst, std::chrono::steady_clock::now() - sent);
+        ++asked;
+        if (!reply || reply->status != 200)
+            break;
+        ++answered;
+        std::this_thread::sleep_for(NormalPause);
+    }
+    std::printf("  %-14s %2d/%-2d answered, worst wait %7.3f s%s, server memory %.1f MiB, "
+                "%ld attacker connections ended\n",
+                attack.name, answered, asked, worst.count(), answered < asked ? " (no reply)" : "",
+                game.residentMiB(), attackers.ended());
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     ServerThread bare(setUpBareServer);
-    GameServerProcess game;
+    GameServerProcess game(argc > 1 ? argv[1] : POKLADY_SERVER);
     std::printf("%d clients, %d rounds of %lld s, %u hardware threads\n", Clients, Rounds,
                 static_cast<long long>(RoundTime.count()), std::thread::hardware_concurrency());
     for (const bool keepAlive : {false, true}) {
@@ -179,5 +239,16 @@ int main()
                     keepAlive ? "kept connections" : "new connections", bestBare, bestGame,
                     100 * bestGame / bestBare, failed);
     }
+
+    std::printf("a normal client's new game, %d times %lld ms apart, with attackers connected:\n",
+                NormalRequests, static_cast<long long>(NormalPause.count()));
+    const Attack attacks[] = {
+        {"no attackers", 0, SlowClients::Kind::Slow},
+        {"20 slowloris", 20, SlowClients::Kind::Slow},
+        {"200 slowloris", 200, SlowClients::Kind::Slow},
+        {"2000 idle", 2000, SlowClients::Kind::Idle},
+    };
+    for (const Attack &attack : attacks)
+        measureAttack(game, attack);
     return 0;
 }

@@ -1,19 +1,29 @@
-#include "boundedserver.h"
 #include "gamestore.h"
+#include "httpserver.h"
 #include "listenfailure.h"
+#include "logwriter.h"
 #include "requesthandler.h"
 #include "requestlog.h"
 #include "serveroptions.h"
 
-#include <httplib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <iostream>
-#include <mutex>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+namespace http = boost::beast::http;
+
 namespace {
+
+constexpr std::size_t MaxConnections = 4096;
+// Descriptors beyond the connections': standard streams, the listening socket, the event loop.
+constexpr std::size_t SpareDescriptors = 32;
 
 std::uint64_t randomSeed()
 {
@@ -21,48 +31,39 @@ std::uint64_t randomSeed()
     return (std::uint64_t{device()} << 32) | device();
 }
 
-// Without SO_REUSEPORT, which cpp-httplib sets by default: a second server on a port in use
-// must fail rather than share the port's connections with the first.
-void reuseAddressOnly(socket_t socket)
+// Raises the soft limit on open files to the hard one, since the usual 1,024 would cap the
+// connections; gives back the limit now in force.
+std::size_t openFileLimit()
 {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
-void serveGames(BoundedServer &http, server::GameStore &store)
+Response gameResponse(server::GameStore &store, const Request &request)
 {
-    http.set_socket_options(reuseAddressOnly);
-    // A reply goes out as two writes, head and body; without this the body of a reply on a
-    // kept connection waits for the client's delayed acknowledgement.
-    http.set_tcp_nodelay(true);
-    http.set_pre_routing_handler([&store](const httplib::Request &request,
-                                          httplib::Response &response) {
-        if (request.method != "GET") {
-            response.status = 405;
-            response.set_header("Allow", "GET");
-            response.set_content("Metoda není povolena.\n", "text/plain; charset=UTF-8");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const std::string_view target = request.target;
-        const std::size_t question = target.find('?');
-        const server::HttpReply reply = server::handleRequest(
-            store, target.substr(0, question),
-            question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
-        response.status = reply.status;
-        response.set_content(reply.body, "text/plain; charset=UTF-8");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-}
-
-void logRequests(httplib::Server &http)
-{
-    http.set_logger([](const httplib::Request &request, const httplib::Response &response) {
-        static std::mutex outputMutex;
-        const std::string line =
-            server::requestLogLine(request.method, request.target, response.status);
-        const std::lock_guard lock(outputMutex);
-        std::cout << line << std::endl;
-    });
+    Response response;
+    response.set(http::field::content_type, "text/plain; charset=UTF-8");
+    if (request.method() != http::verb::get) {
+        response.result(http::status::method_not_allowed);
+        response.set(http::field::allow, "GET");
+        response.body() = "Metoda není povolena.\n";
+        return response;
+    }
+    const std::string_view target = request.target();
+    const std::size_t question = target.find('?');
+    server::HttpReply reply = server::handleRequest(
+        store, target.substr(0, question),
+        question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
+    response.result(static_cast<unsigned>(reply.status));
+    response.body() = std::move(reply.body);
+    return response;
 }
 
 } // namespace
@@ -85,20 +86,29 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // A reader that has gone must not end the server; the log then goes nowhere.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::size_t fileLimit = openFileLimit();
     server::GameStore store(
         {options.seed.value_or(randomSeed()), options.moves, options.treasures, options.withRival});
-    BoundedServer http;
-    serveGames(http, store);
-    if (!options.quiet)
-        logRequests(http);
+    HttpServer http([&store](const Request &request) { return gameResponse(store, request); },
+                    std::min(MaxConnections, fileLimit - std::min(fileLimit, SpareDescriptors)),
+                    std::thread::hardware_concurrency());
 
-    const int port = options.port == 0 ? http.bind_to_any_port(options.host)
-                     : http.bind_to_port(options.host, options.port) ? options.port
-                                                                     : -1;
-    if (port < 0) {
+    const std::optional<int> port = http.listen(options.host, options.port);
+    if (!port) {
         std::cerr << server::listenFailureText(options.host, options.port) << "\n";
         return 1;
     }
-    std::cout << server::listeningAddress(options.host, port) << std::endl;
-    return http.listen_after_bind() ? 0 : 1;
+    std::cout << server::listeningAddress(options.host, *port) << std::endl;
+
+    std::optional<LogWriter> log;
+    if (!options.quiet) {
+        log.emplace();
+        http.setLogger([&log](std::string_view method, std::string_view target, int status) {
+            log->write(server::requestLogLine(method, target, status));
+        });
+    }
+    http.run();
+    return 0;
 }

@@ -2,6 +2,11 @@
 
 #include "boardgenerator.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -26,6 +31,48 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t min, s
     if (value < min || value > max)
         return std::nullopt;
     return value;
+}
+
+// An argument as an error message shows it: at most a short prefix, cut where a UTF-8
+// character begins, so that a huge value does not fill the terminal.
+std::string shown(std::string_view argument)
+{
+    constexpr std::size_t Shown = 24;
+    if (argument.size() <= Shown)
+        return std::string(argument);
+    std::size_t end = Shown;
+    while (end > 0 && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(argument.substr(0, end)) + "…";
+}
+
+bool isAddress(int family, const std::string &text)
+{
+    std::array<unsigned char, sizeof(in6_addr)> address{};
+    return inet_pton(family, text.c_str(), address.data()) == 1;
+}
+
+// A host name's labels: letters, digits and inner hyphens, the last not all digits, which
+// would be a malformed address.
+bool isHostName(std::string_view text)
+{
+    if (text.empty() || text.size() > 253)
+        return false;
+    std::string_view label;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('.', begin), text.size());
+        label = text.substr(begin, end - begin);
+        const bool valid = !label.empty() && label.size() <= 63 && label.front() != '-' &&
+                           label.back() != '-' &&
+                           std::all_of(label.begin(), label.end(), [](char c) {
+                               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                      (c >= '0' && c <= '9') || c == '-';
+                           });
+        if (!valid)
+            return false;
+        begin = end + 1;
+    }
+    return !std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct NumberOption
@@ -64,7 +111,7 @@ public:
     std::string_view name() const { return m_name; }
     const std::optional<OptionError> &error() const { return m_error; }
 
-    void refuse() { fail("Neznámá volba: " + std::string(m_argument)); }
+    void refuse() { fail("Neznámá volba: " + shown(m_argument)); }
 
     // An option without a value; gives back what it sets.
     bool flag(bool set)
@@ -91,10 +138,26 @@ public:
         const std::string_view value = takeValue();
         const std::optional<std::uint64_t> parsed = decimal(value, option.min, option.max);
         if (!parsed)
-            fail("Neplatná hodnota volby " + std::string(m_name) + ": " + std::string(value) +
+            fail("Neplatná hodnota volby " + std::string(m_name) + ": " + shown(value) +
                  " (povoleno " + std::to_string(option.min) + " až " + std::to_string(option.max) +
                  ").");
         return parsed.value_or(0);
+    }
+
+    // An IP address, an IPv6 one also in brackets, or a host name; gives back the address
+    // without brackets.
+    std::string host()
+    {
+        const std::string value = text();
+        const bool bracketed = value.size() > 2 && value.front() == '[' && value.back() == ']';
+        const std::string host = bracketed ? value.substr(1, value.size() - 2) : value;
+        const bool valid =
+            bracketed ? isAddress(AF_INET6, host)
+                      : isAddress(AF_INET, host) || isAddress(AF_INET6, host) || isHostName(host);
+        if (!value.empty() && !valid)
+            fail("Neplatná hodnota volby " + std::string(m_name) + ": " + shown(value) +
+                 " (IP adresa nebo jméno počítače).");
+        return host;
     }
 
 private:
@@ -128,7 +191,7 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
     while (reader.next()) {
         const std::string_view name = reader.name();
         if (name == "--host")
-            options.host = reader.text();
+            options.host = reader.host();
         else if (name == PortOption.name)
             options.port = static_cast<int>(reader.number(PortOption));
         else if (name == SeedOption.name)

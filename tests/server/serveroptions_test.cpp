@@ -57,7 +57,7 @@ TEST(ServerOptions, TakesValuesAsTheNextArgumentOrAfterAnEqualsSign)
 
 struct ErrorCase
 {
-    std::vector<std::string_view> arguments;
+    std::vector<std::string> arguments;
     const char *error;
 };
 
@@ -85,10 +85,25 @@ TEST(ServerOptions, RefusesWhatItDoesNotKnowWithACzechReason)
          "Neplatná hodnota volby --seed: 0x10 (povoleno 0 až 18446744073709551615)."},
         {{"--rival=1"}, "Volba --rival nemá hodnotu."},
         {{"--quiet=", "--help"}, "Volba --quiet nemá hodnotu."},
+        {{"--port", std::string(100'000, '9')},
+         "Neplatná hodnota volby --port: 999999999999999999999999… (povoleno 0 až 65535)."},
+        {{"--treasures", "1ěščřžýáíéůúěščřžýáíéůú"},
+         "Neplatná hodnota volby --treasures: 1ěščřžýáíéůú… (povoleno 1 až 50)."},
+        {{"--" + std::string(100'000, 'x')}, "Neznámá volba: --xxxxxxxxxxxxxxxxxxxxxx…"},
+        {{"--host", "127.0.0.1 x"},
+         "Neplatná hodnota volby --host: 127.0.0.1 x (IP adresa nebo jméno počítače)."},
+        {{"--host", "999.1.1.1"},
+         "Neplatná hodnota volby --host: 999.1.1.1 (IP adresa nebo jméno počítače)."},
+        {{"--host", "-server"},
+         "Neplatná hodnota volby --host: -server (IP adresa nebo jméno počítače)."},
+        {{"--host", "a..b"},
+         "Neplatná hodnota volby --host: a..b (IP adresa nebo jméno počítače)."},
+        {{"--host", "[127.0.0.1]"},
+         "Neplatná hodnota volby --host: [127.0.0.1] (IP adresa nebo jméno počítače)."},
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.error);
-        const auto result = parseOptions(c.arguments);
+        const auto result = parsed({c.arguments.begin(), c.arguments.end()});
         ASSERT_TRUE(std::holds_alternative<OptionError>(result));
         EXPECT_EQ(std::get<OptionError>(result).text, c.error);
     }
@@ -99,6 +114,29 @@ TEST(ServerOptions, WritesTheAddressWithAnIpv6HostInBrackets)
     EXPECT_EQ(listeningAddress("127.0.0.1", 43121), "http://127.0.0.1:43121");
     EXPECT_EQ(listeningAddress("localhost", 80), "http://localhost:80");
     EXPECT_EQ(listeningAddress("::1", 8080), "http://[::1]:8080");
+}
+
+TEST(ServerOptions, TakesAnAddressOrAHostNameAsTheHost)
+{
+    const struct
+    {
+        const char *value;
+        const char *host;
+    } cases[] = {
+        {"::1", "::1"},
+        {"[::1]", "::1"},
+        {"0.0.0.0", "0.0.0.0"},
+        {"localhost", "localhost"},
+        {"hra-1.example.cz", "hra-1.example.cz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto result = parsed({"--host", c.value});
+        ASSERT_TRUE(std::holds_alternative<ServerOptions>(result));
+        EXPECT_EQ(std::get<ServerOptions>(result).host, c.host);
+    }
+    EXPECT_EQ(listeningAddress(std::get<ServerOptions>(parsed({"--host", "[::1]"})).host, 80),
+              "http://[::1]:80");
 }
 
 TEST(ServerOptions, NamesEveryOptionInTheCzechUsage)

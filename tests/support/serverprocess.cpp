@@ -1,11 +1,5 @@
 #include "serverprocess.h"
 
-namespace {
-
-constexpr int Timeout = 10000; // ms
-
-} // namespace
-
 ServerProcess::ServerProcess(const QString &program, QStringList arguments)
 {
     arguments << QStringLiteral("--port") << QStringLiteral("0");
@@ -27,10 +21,10 @@ ServerProcess::~ServerProcess()
     m_process.waitForFinished(Timeout);
 }
 
-QByteArray ServerProcess::nextLine()
+QByteArray ServerProcess::nextLine(int timeoutMs)
 {
     while (!m_process.canReadLine())
-        if (!m_process.waitForReadyRead(Timeout))
+        if (!m_process.waitForReadyRead(timeoutMs))
             return {};
     return m_process.readLine().chopped(1);
 }

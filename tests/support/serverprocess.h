@@ -19,8 +19,11 @@ public:
     const QByteArray &address() const { return m_address; }
     int port() const { return m_port; }
 
-    // The next line of standard output without its line break; empty after the time limit.
-    QByteArray nextLine();
+    static constexpr int Timeout = 10000; // ms
+
+    // The next line of standard output without its line break; empty when none comes within
+    // the time.
+    QByteArray nextLine(int timeoutMs = Timeout);
 
 private:
     QProcess m_process;
