@@ -12,47 +12,61 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <mutex>
 #include <pthread.h>
+#include <thread>
 #include <vector>
 
 extern char **environ;
 
 namespace {
 
-// The signal handler reads these slots, so they are lock-free atomics of fixed place; a slot
-// holds 0 when free. Each job runs one server at a time, and jobs are at most 256.
+// The servers alive now; a slot holds 0 when free. Each job runs one server at a time, and
+// jobs are at most 256. A server is spawned and given its slot under the lock, and the stopper
+// reads the slots under it, so that no server started just before Ctrl+C is missed.
 constexpr std::size_t SlotCount = 512;
-std::array<std::atomic<pid_t>, SlotCount> liveServers{};
-static_assert(std::atomic<pid_t>::is_always_lock_free);
+std::array<pid_t, SlotCount> liveServers{};
 std::mutex slotMutex;
 
 constexpr int StartTimeoutMs = 10000;
 
-// Takes a free slot for the pid; SlotCount when none is free.
+// Takes a free slot for the pid; SlotCount when none is free. Called under slotMutex.
 std::size_t takeSlot(pid_t pid)
 {
-    const std::lock_guard lock(slotMutex);
     for (std::size_t i = 0; i < SlotCount; ++i)
-        if (liveServers[i].load() == 0) {
-            liveServers[i].store(pid);
+        if (liveServers[i] == 0) {
+            liveServers[i] = pid;
             return i;
         }
     return SlotCount;
 }
 
-void onStopSignal(int signalNumber)
+sigset_t stopSignals()
 {
-    for (std::atomic<pid_t> &slot : liveServers) {
-        const pid_t pid = slot.load();
-        if (pid > 0)
-            kill(pid, SIGTERM);
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    sigaddset(&stopSet, SIGINT);
+    sigaddset(&stopSet, SIGTERM);
+    return stopSet;
+}
+
+// Waits for a stop signal, stops every live server and ends the program by that signal.
+void stopOnSignal(sigset_t stopSet)
+{
+    int signalNumber = 0;
+    while (sigwait(&stopSet, &signalNumber) != 0) {
+    }
+    {
+        const std::lock_guard lock(slotMutex);
+        for (const pid_t pid : liveServers)
+            if (pid > 0)
+                kill(pid, SIGTERM);
     }
     signal(signalNumber, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
     raise(signalNumber);
 }
 
@@ -108,25 +122,20 @@ LocalServer::LocalServer(std::optional<std::uint64_t> seed)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    // The stop signals wait until the server has its slot, so that the handler finds it; the
-    // server itself starts with none blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    // The server starts with no signal blocked, whatever this thread blocks.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int spawned =
-        posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    if (spawned == 0)
-        m_slot = takeSlot(m_pid);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    int spawned = 0;
+    {
+        const std::lock_guard lock(slotMutex);
+        spawned = posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+        if (spawned == 0)
+            m_slot = takeSlot(m_pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(fds[1]);
@@ -156,9 +165,11 @@ void LocalServer::stop()
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
-    // Freed before the pid is reaped, so that the handler never signals a reused pid.
-    if (m_slot < SlotCount)
-        liveServers[m_slot].store(0);
+    // Freed before the pid is reaped, so that the stopper never stopSet a reused pid.
+    if (m_slot < SlotCount) {
+        const std::lock_guard lock(slotMutex);
+        liveServers[m_slot] = 0;
+    }
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
@@ -166,9 +177,9 @@ void LocalServer::stop()
 
 void stopLocalServersOnSignals()
 {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Blocked here before any job starts, so every later thread has them blocked and only the
+    // stopper takes them.
+    const sigset_t stopSet = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
+    std::thread(stopOnSignal, stopSet).detach();
 }

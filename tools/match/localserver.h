@@ -29,4 +29,5 @@ private:
 };
 
 // SIGINT and SIGTERM then stop every live local server before the program ends by the signal.
+// Call it before any other thread starts.
 void stopLocalServersOnSignals();
