@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-enum class MatchStrategy { greedy, plan };
+enum class MatchStrategy { greedy, plan, best };
 
 // How a game ended: by the server's "Konec hry", by the autopilot having nothing to fetch,
 // or by a failure, whose text is the reason.
