@@ -80,7 +80,7 @@ bool isRunning(pid_t pid)
 
 TEST(PokladyMatch, PlaysWholeSeededGamesWithEachStrategy)
 {
-    for (const char *strategy : {"greedy", "plan"}) {
+    for (const char *strategy : {"greedy", "plan", "best"}) {
         SCOPED_TRACE(strategy);
         const json report = matchJson(seeded(strategy, 3, 1));
         ASSERT_EQ(report["games"].size(), 3u);
@@ -100,11 +100,12 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     const ProgramRun result = match(seeded("greedy", 4, 2));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8);
-    EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  konec"));
-    static const QRegularExpression gameLine(
-        QStringLiteral("^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  optimum  konec"));
+    static const QRegularExpression gameLine(QStringLiteral(
+        "^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
     int sum = 0;
+    int optimum = 0;
     int least = 1 << 30;
     int most = 0;
     int moves = 0;
@@ -115,7 +116,9 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
         EXPECT_EQ(m.captured(1).toInt(), i);
         const int delivered = m.captured(4).toInt();
         // The final delivery shows only in the server's line.
-        EXPECT_EQ(delivered, m.captured(6).toInt());
+        EXPECT_EQ(delivered, m.captured(7).toInt());
+        EXPECT_LE(delivered, m.captured(5).toInt());
+        optimum += m.captured(5).toInt();
         sum += delivered;
         least = std::min(least, delivered);
         most = std::max(most, delivered);
@@ -126,9 +129,12 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
                             .arg(sum / 4.0, 0, 'f', 2)
                             .arg(least)
                             .arg(most));
-    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
-        << lines[7].toStdString();
-    EXPECT_TRUE(lines[7].endsWith(QStringLiteral(" tahů za sekundu")));
+    EXPECT_EQ(lines[7], QStringLiteral("Optimum: průměr %1, odneseno %2 % z něj")
+                            .arg(optimum / 4.0, 0, 'f', 2)
+                            .arg(100.0 * sum / optimum, 0, 'f', 2));
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
+        << lines[8].toStdString();
+    EXPECT_TRUE(lines[8].endsWith(QStringLiteral(" tahů za sekundu")));
 
     const json report = matchJson(seeded("greedy", 4, 2));
     EXPECT_EQ(report["summary"]["games"], 4);
@@ -136,7 +142,32 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     EXPECT_EQ(report["summary"]["delivered"]["min"], least);
     EXPECT_EQ(report["summary"]["delivered"]["max"], most);
     EXPECT_EQ(report["summary"]["moves"], moves);
+    EXPECT_DOUBLE_EQ(report["summary"]["optimum"]["mean"].get<double>(), optimum / 4.0);
+    EXPECT_DOUBLE_EQ(report["summary"]["optimum"]["share"].get<double>(),
+                     static_cast<double>(sum) / optimum);
     EXPECT_GT(report["summary"]["movesPerSecond"].get<double>(), 0);
+}
+
+// The best strategy brings home each board's optimum; with a rival, handed on to the local
+// servers as the board sizes are, the optimum stays empty.
+TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
+{
+    const json alone = matchJson(seeded("best", 5, 5) +
+                                 QStringList{QStringLiteral("--treasures"), QStringLiteral("6"),
+                                             QStringLiteral("--moves"), QStringLiteral("30")});
+    for (const json &game : alone["games"]) {
+        EXPECT_EQ(game["ending"], "konec hry");
+        EXPECT_LE(game["moves"], 30);
+        EXPECT_EQ(game["delivered"], game["optimum"]);
+    }
+    EXPECT_EQ(alone["summary"]["optimum"]["share"], 1.0);
+
+    const json rival = matchJson(seeded("best", 3, 3) + QStringList{QStringLiteral("--rival")});
+    for (const json &game : rival["games"]) {
+        EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_TRUE(game["message"].get<std::string>().find("soupeř odnesl") != std::string::npos);
+    }
+    EXPECT_TRUE(rival["summary"]["optimum"].is_null());
 }
 
 TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)

@@ -3,6 +3,7 @@
 #include "autopilot/autopilotstepper.h"
 #include "autopilot/bestautopilot.h"
 #include "autopilot/plansearch.h"
+#include "autopilot/routesearch.h"
 #include "base/failure.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
@@ -53,6 +54,8 @@ GameResult MatchGame::play()
     try {
         fetch(startUrl(m_setup.host, m_setup.port), std::nullopt);
         result.gameId = m_state.GameId;
+        if (!m_gameOver)
+            result.optimum = optimumWithoutRival(m_state);
         if (m_setup.strategy == MatchStrategy::plan && !m_gameOver)
             searchPlan();
         while (!m_gameOver && step()) {
