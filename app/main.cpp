@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "dialog/tf_options.h"
 #include "transport/curltransport.h"
 #include "window/messagebox.h"
@@ -7,6 +8,7 @@
 #include <QIcon>
 
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -41,9 +43,12 @@ void showAsStarted(TF_Main &window)
     window.show();
 }
 
-int run(QApplication &application)
+constexpr int usageExitCode = 2;
+
+int run(QApplication &application, const CommandLine &commandLine)
 {
     TF_Main F_Main([] { return std::make_unique<CurlTransport>(); }, showMessageBox);
+    F_Main.setBestAutopilot(commandLine.bestAutopilot);
     // A child of the main window, so that it is centred on it; declared last, destroyed first.
     TF_Options F_Options(&F_Main);
     F_Main.setOptions(&F_Options);
@@ -56,11 +61,20 @@ int run(QApplication &application)
 
 int main(int argc, char *argv[])
 {
+    // Read before the application object exists, so that a refusal needs no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::variant<CommandLine, QString> commandLine = parseCommandLine(arguments);
+    if (const QString *refusal = std::get_if<QString>(&commandLine)) {
+        std::cerr << refusal->toLocal8Bit().toStdString() << "\n" << commandLineUsage;
+        return usageExitCode;
+    }
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(u":/poklady.png"_s));
     // What escapes start-up ends the program; the event loop's handlers catch their own.
     try {
-        return run(application);
+        return run(application, std::get<CommandLine>(commandLine));
     } catch (const std::exception &error) {
         showMessageBox(nullptr, {QMessageBox::Critical, u"Application Error"_s,
                                  QString::fromLocal8Bit(error.what())});

@@ -64,7 +64,8 @@ TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWid
     : QMainWindow(parent), T_UI(new QTimer(this)), m_ui(std::make_unique<Ui::TF_Main>()),
       m_transportFactory(std::move(transportFactory)), m_showBox(std::move(showBox)),
       m_stepper(m_gameState, AutopilotPhase, CurrentPath, Plan,
-                [this](TMove move) { SendMove(move); })
+                [this](TMove move) { SendMove(move); }),
+      m_bestAutopilot(m_gameState, [this](TMove move) { SendMove(move); })
 {
     m_ui->setupUi(this);
     // Designer files hold point sizes only; the window's font is given in pixels.
@@ -111,6 +112,11 @@ TF_Main::~TF_Main()
 void TF_Main::setOptions(TF_Options *options)
 {
     m_options = options;
+}
+
+void TF_Main::setBestAutopilot(bool on)
+{
+    m_useBestAutopilot = on;
 }
 
 template <typename Sender, typename Signal>
@@ -252,6 +258,7 @@ void TF_Main::MI_NewGameClick()
 {
     // The reset stands even when the request then fails.
     m_stepper.startOver();
+    m_bestAutopilot.startOver();
     StartGame();
 }
 
@@ -262,7 +269,10 @@ void TF_Main::MI_OptionsClick()
 
 void TF_Main::AutopilotStep()
 {
-    m_stepper.step(m_ui->CHB_DeepMode->isChecked());
+    if (m_useBestAutopilot)
+        m_bestAutopilot.step();
+    else
+        m_stepper.step(m_ui->CHB_DeepMode->isChecked());
 }
 
 void TF_Main::B_UI_StepClick()
