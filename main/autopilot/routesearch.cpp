@@ -1,5 +1,7 @@
 #include "routesearch.h"
 
+#include "routeimprovement.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -313,7 +315,24 @@ std::int32_t playRoute(const GameModel &model, ModelState state, const Route &ro
 RouteSearchResult searchRoute(const GameModel &model, const ModelState &state,
                               const Route &incumbent, std::uint64_t workLimit)
 {
-    return Searcher(model, workLimit).run(state, incumbent);
+    if (model.hasRival())
+        return Searcher(model, workLimit).run(state, incumbent);
+    // A better start lets the bounds cut more, and small changes may mend what the search
+    // left when it ran out of work.
+    const Route start = improvedRoute(model, state, incumbent);
+    RouteSearchResult found =
+        Searcher(model, workLimit)
+            .run(state, playRoute(model, state, start) >= playRoute(model, state, incumbent)
+                            ? start
+                            : incumbent);
+    if (found.complete)
+        return found;
+    const Route mended = improvedRoute(model, state, found.route);
+    if (const std::int32_t value = playRoute(model, state, mended); value > found.value) {
+        found.route = mended;
+        found.value = value;
+    }
+    return found;
 }
 
 std::optional<std::int32_t> optimumWithoutRival(const TGameState &state)

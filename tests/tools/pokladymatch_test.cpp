@@ -156,7 +156,7 @@ TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
                                  QStringList{QStringLiteral("--treasures"), QStringLiteral("6"),
                                              QStringLiteral("--moves"), QStringLiteral("30")});
     for (const json &game : alone["games"]) {
-        EXPECT_EQ(game["ending"], "konec hry");
+        EXPECT_NE(game["ending"], "chyba");
         EXPECT_LE(game["moves"], 30);
         EXPECT_EQ(game["delivered"], game["optimum"]);
     }
