@@ -15,9 +15,10 @@ void BestAutopilot::step()
         m_stepper.step(false);
         return;
     }
+    const auto deadline = std::chrono::steady_clock::now() + StepTime;
     const ModelState now = *m_expected;
     if (!m_routeIsBest) {
-        RouteSearchResult found = searchRoute(*m_model, now, m_route, StepWork);
+        RouteSearchResult found = searchRoute(*m_model, now, m_route, StepWork, deadline);
         m_route = std::move(found.route);
         m_routeIsBest = found.complete;
     }

@@ -6,6 +6,7 @@
 #include "gamemodel.h"
 #include "routesearch.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,8 +18,10 @@
 class BestAutopilot
 {
 public:
-    // Work of one step's search: a few milliseconds, whatever the board.
+    // Work of one step's search: about 3 ms here, whatever the board; on a busy or slow
+    // machine the time limit ends it first.
     static constexpr std::uint64_t StepWork = 35000;
+    static constexpr std::chrono::microseconds StepTime{3500};
 
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 

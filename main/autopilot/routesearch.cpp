@@ -77,7 +77,8 @@ ModelState playedOut(const GameModel &model, ModelState state, const Route &rout
 class Searcher
 {
 public:
-    Searcher(const GameModel &model, std::uint64_t workLimit);
+    Searcher(const GameModel &model, std::uint64_t workLimit,
+             std::optional<std::chrono::steady_clock::time_point> deadline);
 
     RouteSearchResult run(const ModelState &state, const Route &incumbent);
 
@@ -99,11 +100,13 @@ private:
     ModelState walkTo(ModelState state, int treasure);
     std::int32_t valueWithin(const ModelState &state,
                              const std::vector<Candidate> &candidates) const;
-    bool outOfWork() const { return m_workLimit != 0 && m_work >= m_workLimit; }
+    bool outOfWork();
 
     const GameModel &m_model;
     std::uint64_t m_workLimit;
     std::uint64_t m_work = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    std::uint32_t m_visits = 0;
     bool m_stopped = false;
     Route m_path;
     Route m_best;
@@ -114,8 +117,10 @@ private:
     std::vector<std::vector<int>> m_nearest;
 };
 
-Searcher::Searcher(const GameModel &model, std::uint64_t workLimit)
-    : m_model(model), m_workLimit(workLimit), m_nearest(model.treasures().size())
+Searcher::Searcher(const GameModel &model, std::uint64_t workLimit,
+                   std::optional<std::chrono::steady_clock::time_point> deadline)
+    : m_model(model), m_workLimit(workLimit), m_deadline(deadline),
+      m_nearest(model.treasures().size())
 {
     const std::vector<ModelTreasure> &treasures = model.treasures();
     for (std::size_t i = 0; i < treasures.size(); ++i) {
@@ -128,6 +133,14 @@ Searcher::Searcher(const GameModel &model, std::uint64_t workLimit)
                    model.distance(treasures[i].cell, treasures[static_cast<std::size_t>(b)].cell);
         });
     }
+}
+
+bool Searcher::outOfWork()
+{
+    if (m_workLimit != 0 && m_work >= m_workLimit)
+        return true;
+    // The clock is read now and then: it costs more than a node.
+    return m_deadline && ++m_visits % 64 == 0 && std::chrono::steady_clock::now() >= *m_deadline;
 }
 
 RouteSearchResult Searcher::run(const ModelState &state, const Route &incumbent)
@@ -313,15 +326,16 @@ std::int32_t playRoute(const GameModel &model, ModelState state, const Route &ro
 }
 
 RouteSearchResult searchRoute(const GameModel &model, const ModelState &state,
-                              const Route &incumbent, std::uint64_t workLimit)
+                              const Route &incumbent, std::uint64_t workLimit,
+                              std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     if (model.hasRival())
-        return Searcher(model, workLimit).run(state, incumbent);
+        return Searcher(model, workLimit, deadline).run(state, incumbent);
     // A better start lets the bounds cut more, and small changes may mend what the search
     // left when it ran out of work.
     const Route start = improvedRoute(model, state, incumbent);
     RouteSearchResult found =
-        Searcher(model, workLimit)
+        Searcher(model, workLimit, deadline)
             .run(state, playRoute(model, state, start) >= playRoute(model, state, incumbent)
                             ? start
                             : incumbent);

@@ -2,6 +2,7 @@
 
 #include "gamemodel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,9 +28,12 @@ struct RouteSearchResult
 // treasures that can still be brought home, pruned by the value they could add at most.
 // Without a rival a walk is counted as its length alone, which a treasure picked up on the way
 // can only better; with a rival every walk is played out move by move. The incumbent stands
-// unless a route delivers more. workLimit bounds the nodes and moves played, 0 for none.
-RouteSearchResult searchRoute(const GameModel &model, const ModelState &state,
-                              const Route &incumbent, std::uint64_t workLimit);
+// unless a route delivers more. workLimit bounds the nodes and moves played, 0 for none; the
+// search also ends at the deadline, if one is given.
+RouteSearchResult
+searchRoute(const GameModel &model, const ModelState &state, const Route &incumbent,
+            std::uint64_t workLimit,
+            std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // The most that a game without a rival allows from this reply under the model's rules; none when
 // the model does not cover the state or a rival plays.
