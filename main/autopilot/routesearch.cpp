@@ -1,5 +1,6 @@
 #include "routesearch.h"
 
+#include "reachednodes.h"
 #include "routeimprovement.h"
 
 #include <algorithm>
@@ -13,59 +14,6 @@ bool isOnBoardNow(const ModelState &state, int treasure)
 {
     return (state.treasures >> treasure & 1) != 0;
 }
-
-// Without a rival: the most moves left with which a node, the treasures left and the player's
-// cell, was reached. Open addressing in a table that doubles at half full.
-class ReachedNodes
-{
-public:
-    // Whether the node is new or now reached with more moves left; it is then noted.
-    bool improves(std::uint64_t treasures, CellIndex player, std::int32_t movesLeft)
-    {
-        if (2 * (m_used + 1) > m_entries.size())
-            grow();
-        Entry &entry = find(m_entries, treasures, player);
-        if (entry.movesLeft >= 0 && entry.movesLeft >= movesLeft)
-            return false;
-        m_used += entry.movesLeft < 0;
-        entry = {treasures, player, movesLeft};
-        return true;
-    }
-
-private:
-    struct Entry
-    {
-        std::uint64_t treasures = 0;
-        CellIndex player = 0;
-        std::int32_t movesLeft = -1; // -1 for a free entry
-    };
-
-    static Entry &find(std::vector<Entry> &entries, std::uint64_t treasures, CellIndex player)
-    {
-        const std::size_t mask = entries.size() - 1;
-        std::size_t at =
-            static_cast<std::size_t>((treasures ^ static_cast<std::uint64_t>(player) << 56) *
-                                         0x9E3779B97F4A7C15ULL >>
-                                     20) &
-            mask;
-        while (entries[at].movesLeft >= 0 &&
-               (entries[at].treasures != treasures || entries[at].player != player))
-            at = (at + 1) & mask;
-        return entries[at];
-    }
-
-    void grow()
-    {
-        std::vector<Entry> larger(std::max<std::size_t>(1024, 2 * m_entries.size()));
-        for (const Entry &entry : m_entries)
-            if (entry.movesLeft >= 0)
-                find(larger, entry.treasures, entry.player) = entry;
-        m_entries = std::move(larger);
-    }
-
-    std::vector<Entry> m_entries;
-    std::size_t m_used = 0;
-};
 
 ModelState playedOut(const GameModel &model, ModelState state, const Route &route)
 {
@@ -329,8 +277,6 @@ RouteSearchResult searchRoute(const GameModel &model, const ModelState &state,
                               const Route &incumbent, std::uint64_t workLimit,
                               std::optional<std::chrono::steady_clock::time_point> deadline)
 {
-    if (model.hasRival())
-        return Searcher(model, workLimit, deadline).run(state, incumbent);
     // A better start lets the bounds cut more, and small changes may mend what the search
     // left when it ran out of work.
     const Route start = improvedRoute(model, state, incumbent);

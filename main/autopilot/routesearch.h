@@ -25,7 +25,9 @@ struct RouteSearchResult
 };
 
 // The route that delivers most from state: a depth-first search over the orders of the
-// treasures that can still be brought home, pruned by the value they could add at most.
+// treasures that can still be brought home, pruned by the value they could add at most, from
+// the better of the incumbent and its improvement by small changes, whose result is mended the
+// same way when the search runs out of work.
 // Without a rival a walk is counted as its length alone, which a treasure picked up on the way
 // can only better; with a rival every walk is played out move by move. The incumbent stands
 // unless a route delivers more. workLimit bounds the nodes and moves played, 0 for none; the
