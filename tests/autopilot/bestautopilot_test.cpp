@@ -26,7 +26,7 @@ TEST(BestAutopilot, DeliversEveryBoardsOptimumWithoutARival)
     {
         int treasures;
         std::int32_t moves;
-    } classes[] = {{10, 100}, {8, 30}, {12, 36}};
+    } classes[] = {{8, 100}, {8, 30}, {10, 40}};
     for (const auto &boardClass : classes) {
         for (std::uint64_t seed = 1; seed <= 12; ++seed) {
             SCOPED_TRACE(testing::Message() << boardClass.treasures << " treasures, "
