@@ -17,18 +17,51 @@ void BestAutopilot::step()
     }
     const auto deadline = std::chrono::steady_clock::now() + StepTime;
     const ModelState now = *m_expected;
-    if (!m_routeIsBest) {
-        RouteSearchResult found = searchRoute(*m_model, now, m_route, StepWork, deadline);
-        m_route = std::move(found.route);
-        m_routeIsBest = found.complete;
+    std::optional<TMove> move;
+    if (m_model->hasRival()) {
+        move = moveAgainstRival(now, deadline);
+    } else {
+        if (!m_routeIsBest) {
+            RouteSearchResult found = searchRoute(*m_model, now, m_route, StepWork, deadline);
+            m_route = std::move(found.route);
+            m_routeIsBest = found.complete;
+        }
+        move = routeMove(*m_model, now, m_route);
     }
-    const std::optional<TMove> move = routeMove(*m_model, now, m_route);
     if (!move)
         return;
     // Until the reply has come the state stays as it is, so that a failed request is no
     // disagreement.
     m_sendMove(*move);
     m_expected = m_model->after(now, *move);
+}
+
+// The route's move, or another that the best route found from where it leads beats: a step off
+// the shortest walk may take a treasure first or send the rival elsewhere. Half the work goes
+// to the route, the rest to the other moves.
+std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now,
+                                                     std::chrono::steady_clock::time_point deadline)
+{
+    const RouteSearchResult own = searchRoute(*m_model, now, m_route, StepWork / 2, deadline);
+    m_route = own.route;
+    std::optional<TMove> chosen = routeMove(*m_model, now, m_route);
+    if (!chosen)
+        return std::nullopt;
+    std::int32_t chosenValue = own.value;
+    for (const TMove move : {TMove::doleva, TMove::doprava, TMove::dolu, TMove::nahoru}) {
+        if (move == *chosen || !m_model->accepts(now.player, move))
+            continue;
+        const ModelState next = m_model->after(now, move);
+        RouteSearchResult there{{}, next.delivered, true};
+        if (!next.over)
+            there = searchRoute(*m_model, next, own.route, StepWork / 6, deadline);
+        if (there.value > chosenValue) {
+            chosen = move;
+            chosenValue = there.value;
+            m_route = std::move(there.route);
+        }
+    }
+    return chosen;
 }
 
 void BestAutopilot::startOver()

@@ -12,7 +12,8 @@
 #include <vector>
 
 // The strongest way to play: a route over the treasures, searched on a model of our server's
-// rules and its rival and kept between replies, one move per step. It trusts the model only
+// rules and its rival and kept between replies, one move per step; with a rival each step also
+// weighs the other moves by the best route from where they lead. It trusts the model only
 // while every reply is the one the model predicted; from the first that is not, it plays the
 // specified autopilot's rules for the rest of the game.
 class BestAutopilot
@@ -37,6 +38,8 @@ private:
     // step.
     bool modelAgrees();
     void fallBack();
+    std::optional<TMove> moveAgainstRival(const ModelState &now,
+                                          std::chrono::steady_clock::time_point deadline);
 
     const TGameState &m_state;
     MoveSender m_sendMove;
@@ -45,6 +48,7 @@ private:
     // The state the next step should see: the prediction for the last move sent.
     std::optional<ModelState> m_expected;
     Route m_route;
+    // Without a rival, once a search has run to its end.
     bool m_routeIsBest = false;
 
     bool m_fallback = false;

@@ -89,7 +89,7 @@ TEST(Autoplay, AutomaticSteppingFetchesEveryTreasureAndTheServerCountsItAllDeliv
 }
 
 // The window's best strategy against the rival, as scripts/play's server plays: the automatic
-// steps play the game poklady-match plays on the same board, to the same result. Six treasures
+// steps play the game poklady-match plays on the same board, to the same result. Four treasures
 // keep every search within its time, however slow the build.
 TEST(Autoplay, TheBestStrategyPlaysTheWholeGameThatPokladyMatchPlays)
 {
@@ -99,7 +99,7 @@ TEST(Autoplay, TheBestStrategyPlaysTheWholeGameThatPokladyMatchPlays)
     QApplication application(argc, argv);
 
     const QStringList serverOptions{u"--quiet"_s, u"--seed"_s,      u"11"_s,
-                                    u"--rival"_s, u"--treasures"_s, u"6"_s};
+                                    u"--rival"_s, u"--treasures"_s, u"4"_s};
     const ServerProcess windowServer(QStringLiteral(POKLADY_SERVER), serverOptions);
     const ServerProcess matchServer(QStringLiteral(POKLADY_SERVER), serverOptions);
     ASSERT_GT(windowServer.port(), 0);
