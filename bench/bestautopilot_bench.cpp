@@ -1,6 +1,6 @@
 // The best strategy on poklady-server's boards, played through the server's own rules in this
 // process: per board class, the mean delivered beside the board's optimum (without a rival)
-// and beside the specified autopilot's mean on the same boards, and the time of one decision,
+// and beside the greedy autopilot's mean on the same boards, and the time of one decision,
 // median and worst, the replies' own time left out.
 
 #include "autopilot/bestautopilot.h"

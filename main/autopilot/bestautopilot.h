@@ -15,7 +15,7 @@
 // rules and its rival and kept between replies, one move per step; with a rival each step also
 // weighs the other moves by the best route from where they lead. It trusts the model only
 // while every reply is the one the model predicted; from the first that is not, it plays the
-// specified autopilot's rules for the rest of the game.
+// greedy autopilot's rules for the rest of the game.
 class BestAutopilot
 {
 public:
@@ -27,7 +27,7 @@ public:
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 
     // Sends at most one move; none once the game is over or nothing is worth a move. A failure
-    // ends the step as the specified autopilot's does.
+    // ends the step as the greedy autopilot's does.
     void step();
     // For a new game.
     void startOver();

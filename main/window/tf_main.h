@@ -39,7 +39,7 @@ public:
     ~TF_Main() override;
 
     void setOptions(TF_Options *options);
-    // Whether AutopilotStep plays the best strategy instead of the specified autopilot; off
+    // Whether AutopilotStep plays the best strategy instead of the greedy autopilot; off
     // unless the command line asks for it.
     void setBestAutopilot(bool on);
 

@@ -45,7 +45,7 @@ TEST(BestAutopilot, DeliversEveryBoardsOptimumWithoutARival)
     }
 }
 
-TEST(BestAutopilot, BeatsTheSpecifiedAutopilotAgainstTheRival)
+TEST(BestAutopilot, BeatsTheGreedyAutopilotAgainstTheRival)
 {
     int best = 0;
     int greedy = 0;
@@ -147,7 +147,7 @@ std::vector<TMove> play(std::vector<TMove> &sent, int steps, Step step)
     return sent;
 }
 
-// From the first reply that is not the model's, the game goes on move for move as the specified
+// From the first reply that is not the model's, the game goes on move for move as the greedy
 // autopilot plays it from there.
 TEST(BestAutopilot, LetsTheModelGoAtTheFirstReplyThatDisagrees)
 {

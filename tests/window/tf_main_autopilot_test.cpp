@@ -284,7 +284,7 @@ TEST_F(TF_MainAutopilot, DeepStepsFollowThePlanAndTheErrorBoxTellsWhenThereIsNon
 }
 
 // Four moves: the 30 three cells right cannot come home in time, the 5 below home can. The
-// specified autopilot sets off for the 30; the best strategy fetches the 5, then has nothing
+// greedy autopilot sets off for the 30; the best strategy fetches the 5, then has nothing
 // worth a move, and automatic stepping stops.
 TEST_F(TF_MainAutopilot, WithTheBestStrategyAutomaticStepsFetchOnlyWhatComesHome)
 {
