@@ -86,7 +86,20 @@ bool BestAutopilot::modelAgrees()
         return m_expected.has_value();
     }
     const std::optional<ModelState> seen = m_model->read(m_state);
-    return seen && seen == m_expected;
+    if (!seen)
+        return false;
+    if (seen == m_expected)
+        return true;
+    // A move made by hand since the last step: the reply to one of the moves the model knows,
+    // from a place the route was not searched for.
+    for (const TMove move : {TMove::doleva, TMove::doprava, TMove::dolu, TMove::nahoru})
+        if (m_model->accepts(m_expected->player, move) &&
+            m_model->after(*m_expected, move) == *seen) {
+            m_expected = seen;
+            m_routeIsBest = false;
+            return true;
+        }
+    return false;
 }
 
 void BestAutopilot::fallBack()

@@ -192,6 +192,21 @@ TEST(BestAutopilot, LetsTheModelGoAtTheFirstReplyThatDisagrees)
     }
 }
 
+// One move made by hand between two steps is a reply the model knows; two are not.
+TEST(BestAutopilot, KeepsTheModelAfterAMoveMadeByHand)
+{
+    for (const int byHand : {1, 2}) {
+        SCOPED_TRACE(byHand);
+        TwistedServer server = twisted(Twist::none);
+        BestAutopilot best(server.state, [&](TMove move) { server.send(move); });
+        best.step();
+        for (int i = 0; i < byHand; ++i)
+            server.send(TMove::dolu);
+        best.step();
+        EXPECT_EQ(best.followsModel(), byHand == 1);
+    }
+}
+
 TEST(BestAutopilot, SendsNothingOnceTheGameIsOverOrNothingIsWorthAMove)
 {
     TwistedServer server = twisted(Twist::doubleCost);
