@@ -39,10 +39,19 @@ std::optional<QString> setPort(const QString &value, StartOptions &options)
     return std::nullopt;
 }
 
+std::optional<QString> setAutopilot(const QString &value, StartOptions &options)
+{
+    if (value != u"greedy" && value != u"best")
+        return u"Autopilot může být greedy nebo best, ne „%1“."_s.arg(value);
+    options.bestAutopilot = value == u"best";
+    return std::nullopt;
+}
+
 // Each option that takes a value, in the order --help lists them.
 const ValueOption ValueOptions[] = {
     {u"--host", u"ADRESA", u"adresa herního serveru místo té z config.ini", setHost},
     {u"--port", u"ČÍSLO", u"port herního serveru místo toho z config.ini", setPort},
+    {u"--autopilot", u"NÁZEV", u"jak hraje autopilot: greedy (výchozí) nebo best", setAutopilot},
 };
 
 const ValueOption *valueOption(QStringView name)
@@ -106,7 +115,7 @@ QString usageText()
                    "v aktuální složce a při zavření okna je do něj uloží.\n"
                    "\n"_s;
     const auto line = [&text](const QString &left, QStringView help) {
-        text += u"  "_s + left.leftJustified(16) + u' ';
+        text += u"  "_s + left.leftJustified(18) + u' ';
         text += help;
         text += u'\n';
     };

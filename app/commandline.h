@@ -15,6 +15,7 @@ struct StartOptions
 {
     std::optional<QString> host;
     std::optional<std::int32_t> port; // clamped, as the port field holds it
+    bool bestAutopilot = false;       // "--autopilot best"; the greedy autopilot otherwise
 };
 
 struct HelpRequest

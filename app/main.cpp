@@ -58,6 +58,7 @@ void applyStartOptions(TF_Options &F_Options, const StartOptions &options)
 int run(QApplication &application, const StartOptions &options)
 {
     TF_Main F_Main([] { return std::make_unique<CurlTransport>(); }, showMessageBox);
+    F_Main.setBestAutopilot(options.bestAutopilot);
     // A child of the main window, so that it is centred on it; declared last, destroyed first.
     TF_Options F_Options(&F_Main);
     F_Main.setOptions(&F_Options);

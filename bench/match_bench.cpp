@@ -59,7 +59,8 @@ Figures measure(MatchStrategy strategy, int jobs)
             threads.emplace_back([&, job] {
                 TimedTransport transport;
                 for (int i = next++; i < Games; i = next++) {
-                    const LocalServer server(FirstSeed + static_cast<std::uint64_t>(i));
+                    const LocalServer server({FirstSeed + static_cast<std::uint64_t>(i), false,
+                                              std::nullopt, std::nullopt});
                     const auto gameStarted = Clock::now();
                     const GameResult result =
                         playGame(transport, {QStringLiteral("127.0.0.1"), server.port(), strategy});

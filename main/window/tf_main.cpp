@@ -70,7 +70,8 @@ TF_Main::TF_Main(TransportFactory transportFactory, MessageBoxSeam showBox, QWid
           showBox(owner, content);
       }),
       m_stepper(m_gameState, AutopilotPhase, CurrentPath, Plan,
-                [this](TMove move) { SendMove(move); })
+                [this](TMove move) { SendMove(move); }),
+      m_bestAutopilot(m_gameState, [this](TMove move) { SendMove(move); })
 {
     m_ui->setupUi(this);
     // Designer files hold point sizes only; the window's font is given in pixels.
@@ -124,6 +125,11 @@ TF_Main::~TF_Main()
 void TF_Main::setOptions(TF_Options *options)
 {
     m_options = options;
+}
+
+void TF_Main::setBestAutopilot(bool on)
+{
+    m_useBestAutopilot = on;
 }
 
 template <typename Sender, typename Signal>
@@ -267,6 +273,7 @@ void TF_Main::MI_NewGameClick()
 {
     // The reset stands even when the request then fails.
     m_stepper.startOver();
+    m_bestAutopilot.startOver();
     StartGame();
 }
 
@@ -277,7 +284,10 @@ void TF_Main::MI_OptionsClick()
 
 void TF_Main::AutopilotStep()
 {
-    m_stepper.step(m_ui->CHB_DeepMode->isChecked());
+    if (m_useBestAutopilot)
+        m_bestAutopilot.step();
+    else
+        m_stepper.step(m_ui->CHB_DeepMode->isChecked());
 }
 
 void TF_Main::B_UI_StepClick()

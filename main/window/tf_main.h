@@ -2,6 +2,7 @@
 
 #include "autopilot/autopilotphase.h"
 #include "autopilot/autopilotstepper.h"
+#include "autopilot/bestautopilot.h"
 #include "game/gamestate.h"
 #include "game/httptransport.h"
 #include "messagebox.h"
@@ -38,6 +39,9 @@ public:
     ~TF_Main() override;
 
     void setOptions(TF_Options *options);
+    // Whether AutopilotStep plays the best strategy instead of the greedy autopilot; off
+    // unless the command line asks for it.
+    void setBestAutopilot(bool on);
 
     const TGameState &gameState() const { return m_gameState; }
 
@@ -61,7 +65,8 @@ public:
     void FormClose();
     void FormDestroy();
 
-    // One step of the autopilot: at most one move; CHB_DeepMode takes the targets from Plan.
+    // One step of the autopilot: at most one move; CHB_DeepMode takes the targets from Plan, the
+    // best strategy, when set, its own route.
     void AutopilotStep();
     void B_UI_StepClick();
     void T_UITimer();
@@ -100,6 +105,8 @@ private:
     TF_Options *m_options = nullptr;
     TGameState m_gameState;
     AutopilotStepper m_stepper;
+    BestAutopilot m_bestAutopilot;
+    bool m_useBestAutopilot = false;
     // Set while a handler that talks to the server runs, its boxes included: a step timer tick
     // then would nest a step inside it.
     bool m_talkingToServer = false;

@@ -1,4 +1,5 @@
 #include "dialog/tf_options.h"
+#include "match/matchgame.h"
 #include "support/serverprocess.h"
 #include "transport/curltransport.h"
 #include "window/messagebox.h"
@@ -85,6 +86,52 @@ TEST(Autoplay, AutomaticSteppingFetchesEveryTreasureAndTheServerCountsItAllDeliv
     EXPECT_EQ(window.gameState().GameId, -1);
     EXPECT_FALSE(window.T_UI->isActive());
     EXPECT_FALSE(window.findChild<QCheckBox *>(u"CHB_AutoUI"_s)->isChecked());
+}
+
+// The window's best strategy against the rival, as scripts/play's server plays: the automatic
+// steps play the game poklady-match plays on the same board, to the same result. Four treasures
+// keep every search within its time, however slow the build.
+TEST(Autoplay, TheBestStrategyPlaysTheWholeGameThatPokladyMatchPlays)
+{
+    int argc = 1;
+    char name[] = "autoplay_e2e_test";
+    char *argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    const QStringList serverOptions{u"--quiet"_s, u"--seed"_s,      u"11"_s,
+                                    u"--rival"_s, u"--treasures"_s, u"4"_s};
+    const ServerProcess windowServer(QStringLiteral(POKLADY_SERVER), serverOptions);
+    const ServerProcess matchServer(QStringLiteral(POKLADY_SERVER), serverOptions);
+    ASSERT_GT(windowServer.port(), 0);
+    ASSERT_GT(matchServer.port(), 0);
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QFile settings(directory.filePath(u"config.ini"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        "[connection]\nhostname=127.0.0.1\nport=" + QByteArray::number(windowServer.port()) + "\n");
+    settings.close();
+
+    std::vector<MessageBoxContent> boxes;
+    TF_Main window([] { return std::make_unique<CurlTransport>(); },
+                   [&](QWidget *, const MessageBoxContent &content) { boxes.push_back(content); });
+    TF_Options options(&window);
+    window.setOptions(&options);
+    options.LoadSettings(settings.fileName());
+    window.setBestAutopilot(true);
+
+    window.findChild<QCheckBox *>(u"CHB_AutoUI"_s)->setChecked(true);
+    window.findChild<QAction *>(u"MI_NewGame"_s)->trigger();
+    // Between two handlers of the chain the timer is armed; idle, the chain has stopped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.T_UI->isActive(); }, WholeGame));
+
+    CurlTransport transport;
+    const GameResult matched =
+        playGame(transport, {u"127.0.0.1"_s, matchServer.port(), MatchStrategy::best});
+    ASSERT_EQ(matched.ending, GameEnding::gameOver);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, matched.reason);
+    EXPECT_GT(matched.delivered, 0);
 }
 
 } // namespace

@@ -38,6 +38,26 @@ TEST(CommandLine, ReadsTheHostAndThePortThroughThePortFieldsRules)
     }
 }
 
+TEST(CommandLine, ChoosesTheAutopilotByName)
+{
+    const struct
+    {
+        const char *arguments;
+        bool best;
+    } cases[] = {
+        {"", false},
+        {"--autopilot best", true},
+        {"--autopilot=best --host h", true},
+        {"--autopilot best --autopilot greedy", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.arguments);
+        const CommandLine parsed = parseCommandLine(words(row.arguments));
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(parsed));
+        EXPECT_EQ(std::get<StartOptions>(parsed).bestAutopilot, row.best);
+    }
+}
+
 TEST(CommandLine, AnswersHelpAndVersionWhereverTheyStand)
 {
     for (const char *arguments : {"-h", "--help", "--port 5 --help", "--help --bogus"})
@@ -62,6 +82,10 @@ TEST(CommandLine, RefusesBadArgumentsWithTheirReason)
         {"--port=", "Port musí být celé číslo, ne „“."},
         {"--host=", "Adresa serveru nesmí být prázdná."},
         {"--version=2", "Volba --version nemá hodnotu."},
+        {"--autopilot plan", "Autopilot může být greedy nebo best, ne „plan“."},
+        {"--autopilot=", "Autopilot může být greedy nebo best, ne „“."},
+        {"--autopilot=best --autopilot", "Volbě --autopilot chybí hodnota."},
+        {"best", "Nečekaný argument: best"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.arguments);
@@ -130,8 +154,8 @@ TEST(CommandLine, UsageListsEveryOption)
 {
     const QString usage = usageText();
     EXPECT_TRUE(usage.startsWith(QStringLiteral("Použití: poklady [volby]\n")));
-    for (const char *option :
-         {"  --host ADRESA ", "  --port ČÍSLO ", "  -h, --help ", "  --version "})
+    for (const char *option : {"  --host ADRESA ", "  --port ČÍSLO ", "  --autopilot NÁZEV ",
+                               "  -h, --help ", "  --version "})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
 }
 

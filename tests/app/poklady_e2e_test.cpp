@@ -36,6 +36,8 @@ constexpr int ClientHeightBelowMenu = 235;
 const QPoint BoardPlace(8, 8);
 const QPoint RightButton(405 + 99 + 13, 8 + 55 + 12);
 const QPoint KeyboardCheckBox(405 + 9 + 7, 8 + 85 + 8);
+const QPoint StepButton(214 + 16 + 56, 121 + 24 + 12);
+const QPoint AutoStepCheckBox(214 + 16 + 7, 121 + 55 + 8);
 // The options dialog's "OK" button.
 const QPoint OkButton(198 + 37, 63 + 12);
 
@@ -400,6 +402,32 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
     EXPECT_EQ(readConfig(), QByteArray::fromStdString(
                                 "[connection]\r\nhostname=127.0.0.1\r\nport=" + port + "\r\n\r\n"));
     EXPECT_EQ(server.requests(), expected);
+}
+
+// As scripts/play runs it, against poklady-server's rival: automatic steps play the game
+// through to "Konec hry".
+TEST_F(Poklady, TheBestAutopilotPlaysAWholeGameByAutomaticSteps)
+{
+    GameServerProcess server({"--seed", "11", "--rival", "--treasures", "4"});
+    writeConfig("[connection]\r\nhostname=127.0.0.1\r\nport=" + QByteArray::number(server.port()) +
+                "\r\n");
+    start({"--autopilot", "best"});
+    const auto window = m_session.waitForWindow(MainWindowTitle);
+    ASSERT_TRUE(window.has_value());
+    const QRect client = m_session.clientArea(*window);
+    const QPoint belowMenu(0, client.height() - ClientHeightBelowMenu);
+    ASSERT_GT(belowMenu.y(), 0);
+    click(*window, {20, belowMenu.y() / 2});
+    ASSERT_EQ(server.requests(1).size(), 1u);
+    click(*window, AutoStepCheckBox + belowMenu);
+    // Ticked after the start: the first step by hand starts the chain.
+    click(*window, StepButton + belowMenu);
+    const auto box = m_session.waitForWindow("^Konec hry$");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_GE(server.requests(6).size(), 6u);
+    press(*box, "Return");
+    closeByWindowManager(*window);
+    EXPECT_EQ(m_program->waitForExit(20s), 0);
 }
 
 TEST_F(Poklady, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSaves)

@@ -40,8 +40,12 @@ TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
 
     const auto local = std::get<MatchOptions>(
         parseMatchOptions(words("--local --seed 18446744073709551610 --games 6 --watch "
-                                "--delay=250")));
+                                "--delay=250 --rival --treasures 20 --moves=40 --strategy best")));
     EXPECT_TRUE(local.local);
+    EXPECT_TRUE(local.rival);
+    EXPECT_EQ(local.treasures, 20);
+    EXPECT_EQ(local.moves, 40);
+    EXPECT_EQ(local.strategy, MatchStrategy::best);
     EXPECT_EQ(local.seed, 18446744073709551610u);
     EXPECT_TRUE(local.watch);
     EXPECT_EQ(local.delayMs, 250);
@@ -71,7 +75,12 @@ TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
         {"--jobs 257", "Hodnota volby --jobs musí být celé číslo od 1 do 256, ne „257“."},
         {"--watch --delay 60001",
          "Hodnota volby --delay musí být celé číslo od 0 do 60000, ne „60001“."},
-        {"--strategy best", "Strategie musí být greedy nebo plan, ne „best“."},
+        {"--strategy worst", "Strategie musí být greedy, plan nebo best, ne „worst“."},
+        {"--rival", "Volba --rival platí jen s --local."},
+        {"--treasures 5", "Volba --treasures platí jen s --local."},
+        {"--local --treasures 51",
+         "Hodnota volby --treasures musí být celé číslo od 1 do 50, ne „51“."},
+        {"--local --moves 0", "Hodnota volby --moves musí být celé číslo od 1 do 100000, ne „0“."},
         {"--local --seed -1", "Semínko musí být celé číslo od 0 do 18446744073709551615."},
         {"--local --seed 18446744073709551616",
          "Semínko musí být celé číslo od 0 do 18446744073709551615."},

@@ -82,6 +82,9 @@ TEST_F(PokladyAi, ReportsStateChoicesWalksAndPlanAfterTheRepliesInOrder)
     EXPECT_EQ(report["Plan"]["Targets"], json({{0, 2}, {3, 0}}));
     EXPECT_EQ(report["Plan"]["Total"], 14);
     EXPECT_TRUE(report["Plan"]["ms"].is_number());
+    // With 7 moves only one treasure comes home: the 9, two moves left of the player and down.
+    EXPECT_EQ(report["Best"]["move"], "L");
+    EXPECT_TRUE(report["Best"]["ms"].is_number());
 }
 
 TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
@@ -96,6 +99,7 @@ TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
     EXPECT_TRUE(report["PathToTarget"].is_null());
     EXPECT_EQ(report["PathHome"], json({{"error", "Cesta nenalezena"}}));
     EXPECT_FALSE(report.contains("Plan"));
+    EXPECT_TRUE(report["Best"]["move"].is_null());
 }
 
 // "č" is U+010D, whose low byte is a carriage return; U+1F3B2 takes two UTF-16 positions.

@@ -85,7 +85,7 @@ bool isRunning(pid_t pid)
 
 TEST(PokladyMatch, PlaysWholeSeededGamesWithEachStrategy)
 {
-    for (const char *strategy : {"greedy", "plan"}) {
+    for (const char *strategy : {"greedy", "plan", "best"}) {
         SCOPED_TRACE(strategy);
         const json report = matchJson(seeded(strategy, 3, 1));
         ASSERT_EQ(report["games"].size(), 3u);
@@ -105,11 +105,12 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     const ProgramRun result = match(seeded("greedy", 4, 2));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8);
-    EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  konec"));
-    static const QRegularExpression gameLine(
-        QStringLiteral("^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  optimum  konec"));
+    static const QRegularExpression gameLine(QStringLiteral(
+        "^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
     int sum = 0;
+    int optimum = 0;
     int least = 1 << 30;
     int most = 0;
     int moves = 0;
@@ -120,7 +121,9 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
         EXPECT_EQ(m.captured(1).toInt(), i);
         const int delivered = m.captured(4).toInt();
         // The final delivery shows only in the server's line.
-        EXPECT_EQ(delivered, m.captured(6).toInt());
+        EXPECT_EQ(delivered, m.captured(7).toInt());
+        EXPECT_LE(delivered, m.captured(5).toInt());
+        optimum += m.captured(5).toInt();
         sum += delivered;
         least = std::min(least, delivered);
         most = std::max(most, delivered);
@@ -131,9 +134,13 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
                             .arg(QString::number(sum / 4.0, 'f', 2).replace(u'.', u','))
                             .arg(least)
                             .arg(most));
-    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
-        << lines[7].toStdString();
-    EXPECT_TRUE(lines[7].endsWith(QStringLiteral(" tahů za sekundu")));
+    EXPECT_EQ(lines[7],
+              QStringLiteral("Optimum: průměr %1, odneseno %2 % z něj")
+                  .arg(QString::number(optimum / 4.0, 'f', 2).replace(u'.', u','))
+                  .arg(QString::number(100.0 * sum / optimum, 'f', 2).replace(u'.', u',')));
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("Tahů: %1 za ").arg(moves)))
+        << lines[8].toStdString();
+    EXPECT_TRUE(lines[8].endsWith(QStringLiteral(" tahů za sekundu")));
 
     const json report = matchJson(seeded("greedy", 4, 2));
     EXPECT_EQ(report["summary"]["games"], 4);
@@ -141,6 +148,9 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     EXPECT_EQ(report["summary"]["delivered"]["min"], least);
     EXPECT_EQ(report["summary"]["delivered"]["max"], most);
     EXPECT_EQ(report["summary"]["moves"], moves);
+    EXPECT_DOUBLE_EQ(report["summary"]["optimum"]["mean"].get<double>(), optimum / 4.0);
+    EXPECT_DOUBLE_EQ(report["summary"]["optimum"]["share"].get<double>(),
+                     static_cast<double>(sum) / optimum);
     // The run's time is stored, and the rate is the run's moves over it, not a game's.
     const double seconds = report["summary"]["seconds"].get<double>();
     EXPECT_GT(seconds, 0);
@@ -217,6 +227,28 @@ TEST(PokladyMatch, RefusesToSaveIntoAGameFolderThatHoldsRepliesAndChangesNothing
     EXPECT_EQ(listing(), before);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "1\n");
+}
+
+// The best strategy brings home each board's optimum; with a rival, handed on to the local
+// servers as the board sizes are, the optimum stays empty.
+TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
+{
+    const json alone = matchJson(seeded("best", 5, 5) +
+                                 QStringList{QStringLiteral("--treasures"), QStringLiteral("6"),
+                                             QStringLiteral("--moves"), QStringLiteral("30")});
+    for (const json &game : alone["games"]) {
+        EXPECT_NE(game["ending"], "chyba");
+        EXPECT_LE(game["moves"], 30);
+        EXPECT_EQ(game["delivered"], game["optimum"]);
+    }
+    EXPECT_EQ(alone["summary"]["optimum"]["share"], 1.0);
+
+    const json rival = matchJson(seeded("best", 3, 3) + QStringList{QStringLiteral("--rival")});
+    for (const json &game : rival["games"]) {
+        EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_TRUE(game["message"].get<std::string>().find("soupeř odnesl") != std::string::npos);
+    }
+    EXPECT_TRUE(rival["summary"]["optimum"].is_null());
 }
 
 TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)

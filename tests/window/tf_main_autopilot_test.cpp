@@ -283,4 +283,31 @@ TEST_F(TF_MainAutopilot, DeepStepsFollowThePlanAndTheErrorBoxTellsWhenThereIsNon
     EXPECT_EQ(window.Plan, std::vector<TPoint>{});
 }
 
+// Four moves: the 30 three cells right cannot come home in time, the 5 below home can. The
+// greedy autopilot sets off for the 30; the best strategy fetches the 5, then has nothing
+// worth a move, and automatic stepping stops.
+TEST_F(TF_MainAutopilot, WithTheBestStrategyAutomaticStepsFetchOnlyWhatComesHome)
+{
+    const auto board = [](bool five) {
+        return five ? replyRows({{0, 0, u"++"_s}, {3, 0, u"30"_s}, {0, 1, u" 5"_s}})
+                    : replyRows({{0, 0, u"++"_s}, {3, 0, u"30"_s}});
+    };
+    startGame(normalReply(7, 4, board(true), u"1 1 0 0"_s));
+    server.reply(normalReply(7, 3, board(true), u"2 1 0 0"_s));
+    clickStep();
+    EXPECT_EQ(moveLetters(), QStringList{u"P"_s});
+
+    window.setBestAutopilot(true);
+    autoBox()->setChecked(true);
+    startGame(normalReply(7, 4, board(true), u"1 1 0 0"_s));
+    server.reply(normalReply(7, 3, board(false), u"1 2 5 0"_s));
+    server.reply(normalReply(7, 2, board(false), u"1 1 0 5"_s));
+    ASSERT_TRUE(waitForRequests(5));
+    QTest::qWait(TwoTicks);
+    EXPECT_EQ(server.urls().mid(3), (QStringList{Url + u"D"_s, Url + u"N"_s}));
+    EXPECT_EQ(window.gameState().Delivered, 5);
+    EXPECT_FALSE(window.T_UI->isActive());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "aireport.h"
 
+#include "autopilot/bestautopilot.h"
 #include "autopilot/pathfinder.h"
 #include "autopilot/plansearch.h"
 #include "autopilot/targetchoice.h"
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -109,6 +111,20 @@ json plan(const TGameState &state)
     return {{"Targets", targets}, {"Total", result.Total}, {"ms", elapsed.count()}};
 }
 
+// The best strategy's next move from this state alone, as at the start of its game, and the
+// time it took to decide.
+json best(const TGameState &state)
+{
+    std::optional<TMove> chosen;
+    BestAutopilot autopilot(state, [&](TMove move) { chosen = move; });
+    const auto started = std::chrono::steady_clock::now();
+    autopilot.step();
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - started;
+    return {{"move", chosen ? json(std::string(1, moveLetter(*chosen))) : json(nullptr)},
+            {"ms", elapsed.count()}};
+}
+
 } // namespace
 
 nlohmann::ordered_json aiReport(const AiReportInput &input)
@@ -133,5 +149,6 @@ nlohmann::ordered_json aiReport(const AiReportInput &input)
     };
     if (input.withPlan)
         report["Plan"] = plan(state);
+    report["Best"] = best(state);
     return report;
 }

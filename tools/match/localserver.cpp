@@ -103,14 +103,18 @@ std::string readFirstLine(int fd)
 
 } // namespace
 
-LocalServer::LocalServer(std::optional<std::uint64_t> seed)
+LocalServer::LocalServer(const LocalServerSettings &settings)
 {
     const std::string path = serverPath();
     std::vector<std::string> arguments{path, "--port", "0", "--quiet"};
-    if (seed) {
-        arguments.push_back("--seed");
-        arguments.push_back(std::to_string(*seed));
-    }
+    if (settings.seed)
+        arguments.insert(arguments.end(), {"--seed", std::to_string(*settings.seed)});
+    if (settings.rival)
+        arguments.push_back("--rival");
+    if (settings.treasures)
+        arguments.insert(arguments.end(), {"--treasures", std::to_string(*settings.treasures)});
+    if (settings.moves)
+        arguments.insert(arguments.end(), {"--moves", std::to_string(*settings.moves)});
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());

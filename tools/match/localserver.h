@@ -6,13 +6,22 @@
 #include <optional>
 #include <string>
 
+// What a local server deals; unset values leave the server's own defaults.
+struct LocalServerSettings
+{
+    std::optional<std::uint64_t> seed;
+    bool rival = false;
+    std::optional<std::int32_t> treasures;
+    std::optional<std::int32_t> moves;
+};
+
 // A poklady-server of this run's own on 127.0.0.1 and a free port, stopped when the object
 // goes; Ctrl+C stops it too once stopLocalServersOnSignals has run.
 class LocalServer
 {
 public:
     // The server sits beside this program; throws Failure when it does not start.
-    explicit LocalServer(std::optional<std::uint64_t> seed);
+    explicit LocalServer(const LocalServerSettings &settings);
     ~LocalServer();
 
     LocalServer(const LocalServer &) = delete;

@@ -1,7 +1,9 @@
 #include "matchgame.h"
 
 #include "autopilot/autopilotstepper.h"
+#include "autopilot/bestautopilot.h"
 #include "autopilot/plansearch.h"
+#include "autopilot/routesearch.h"
 #include "base/failure.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
@@ -18,7 +20,8 @@ class MatchGame
 public:
     MatchGame(HttpTransport &transport, const GameSetup &setup, const ReplyObserver &observer)
         : m_transport(transport), m_setup(setup), m_observer(observer),
-          m_stepper(m_state, m_phase, m_currentPath, m_plan, [this](TMove move) { send(move); })
+          m_stepper(m_state, m_phase, m_currentPath, m_plan, [this](TMove move) { send(move); }),
+          m_best(m_state, [this](TMove move) { send(move); })
     {}
 
     GameResult play();
@@ -38,6 +41,7 @@ private:
     std::optional<std::vector<TMove>> m_currentPath;
     std::optional<std::vector<TPoint>> m_plan;
     AutopilotStepper m_stepper;
+    BestAutopilot m_best;
     std::int32_t m_totalMoves = 0;
     std::int32_t m_moves = 0;
     bool m_sent = false;
@@ -50,6 +54,8 @@ GameResult MatchGame::play()
     try {
         fetch(startUrl(m_setup.host, m_setup.port), std::nullopt);
         result.gameId = m_state.GameId;
+        if (!m_gameOver)
+            result.optimum = optimumWithoutRival(m_state);
         if (m_setup.strategy == MatchStrategy::plan && !m_gameOver)
             searchPlan();
         while (!m_gameOver && step()) {
@@ -105,8 +111,12 @@ void MatchGame::searchPlan()
 
 bool MatchGame::step()
 {
-    const bool deepMode = m_setup.strategy == MatchStrategy::plan;
     m_sent = false;
+    if (m_setup.strategy == MatchStrategy::best) {
+        m_best.step();
+        return m_sent;
+    }
+    const bool deepMode = m_setup.strategy == MatchStrategy::plan;
     try {
         m_stepper.step(deepMode);
     } catch (const Failure &failure) {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-enum class MatchStrategy { greedy, plan };
+enum class MatchStrategy { greedy, plan, best };
 
 // How a game ended: by the server's "Konec hry", by the autopilot having nothing to fetch,
 // or by a failure, whose text is the reason.
@@ -26,6 +26,9 @@ struct GameResult
     GameEnding ending = GameEnding::failure;
     // The "Konec hry" line or the failure's text; empty when nothing was left to fetch.
     QString reason;
+    // The most the game allowed from its start reply; none with a rival or a board the rules'
+    // model does not cover.
+    std::optional<std::int32_t> optimum;
 };
 
 // One reply as received, with the state it left and the move that asked for it (none for the

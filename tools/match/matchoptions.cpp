@@ -1,10 +1,12 @@
 #include "matchoptions.h"
 
 #include <limits>
+#include <utility>
 
 const char matchUsage[] =
     "Použití: poklady-match [--host ADRESA] [--port ČÍSLO] [--games POČET]\n"
-    "                       [--strategy greedy|plan] [--local [--seed ČÍSLO]] [--json]\n"
+    "                       [--strategy greedy|plan|best] [--local [--seed ČÍSLO]\n"
+    "                       [--rival] [--treasures POČET] [--moves POČET]] [--json]\n"
     "                       [--save SLOŽKA] [--jobs POČET] [--watch [--delay MS]]\n"
     "\n"
     "Odehraje autopilotem celé hry proti hernímu serveru, bez okna, a vypíše,\n"
@@ -15,8 +17,13 @@ const char matchUsage[] =
     "  --games POČET      počet her, 1 až 100000 (výchozí 1)\n"
     "  --strategy greedy  cíl podle hodnoty na délku cesty (výchozí)\n"
     "  --strategy plan    nejlepší plán a hluboký mód\n"
+    "  --strategy best    nejsilnější hra: trasa hledaná na modelu pravidel serveru\n"
+    "                     a jeho soupeře, dokud mu odpovědi odpovídají\n"
     "  --local            spustí vlastní poklady-server a na konci ho zastaví\n"
     "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1\n"
+    "  --rival            s --local: na serverech hraje i soupeř\n"
+    "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
+    "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
     "  --json             výsledky jako jeden objekt JSON\n"
     "  --save SLOŽKA      odpovědi každé hry do SLOŽKA/game-0001/reply-0001.txt, …\n"
     "  --jobs POČET       počet her hraných naráz, 1 až 256 (výchozí 1)\n"
@@ -25,6 +32,12 @@ const char matchUsage[] =
     "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms (výchozí 200)\n"
     "  -h, --help         vypíše tuto nápovědu\n"
     "  --version          vypíše verzi programu\n"
+    "\n"
+    "Sloupec optimum: nejvíc, co hra bez soupeře od své první odpovědi dovolí,\n"
+    "přesně spočtené podle pravidel, s nimiž počítá strategie best (zdi brání,\n"
+    "šlápnutí na poklad ho sebere, šlápnutí domů odevzdá, tah stojí jeden);\n"
+    "se soupeřem zůstává prázdný. Souhrn uvádí průměr optim a podíl odneseného\n"
+    "na nich.\n"
     "\n"
     "Návratový kód: 0, když každá hra skončila „Konec hry“ nebo tím, že nebylo\n"
     "co sebrat; 1, když některá skončila chybou; 2 při chybných volbách.\n";
@@ -90,12 +103,21 @@ ParsedOptions Parser::parse()
             return HelpRequest{};
         } else if (name == u"--version") {
             return VersionRequest{};
-        } else if (name == u"--local" || name == u"--json" || name == u"--watch") {
+        } else if (name == u"--local" || name == u"--json" || name == u"--watch" ||
+                   name == u"--rival") {
             if (!flag())
                 return *m_error;
-            (name == u"--local"  ? options.local
-             : name == u"--json" ? options.json
-                                 : options.watch) = true;
+            (name == u"--local"   ? options.local
+             : name == u"--json"  ? options.json
+             : name == u"--rival" ? options.rival
+                                  : options.watch) = true;
+        } else if (name == u"--treasures" || name == u"--moves") {
+            const bool treasures = name == u"--treasures";
+            std::int32_t count = 0;
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, treasures ? 50 : 100000, count))
+                return *m_error;
+            (treasures ? options.treasures : options.moves) = count;
         } else if (name == u"--host") {
             if (!(text = value(name, inlineValue)))
                 return *m_error;
@@ -128,9 +150,12 @@ ParsedOptions Parser::parse()
                 options.strategy = MatchStrategy::greedy;
             else if (*text == u"plan")
                 options.strategy = MatchStrategy::plan;
+            else if (*text == u"best")
+                options.strategy = MatchStrategy::best;
             else
                 return OptionsError{
-                    QStringLiteral("Strategie musí být greedy nebo plan, ne „%1“.").arg(*text)};
+                    QStringLiteral("Strategie musí být greedy, plan nebo best, ne „%1“.")
+                        .arg(*text)};
         } else if (name == u"--seed") {
             if (!(text = value(name, inlineValue)))
                 return *m_error;
@@ -152,6 +177,12 @@ ParsedOptions Parser::parse()
     }
     if (options.seed && !options.local)
         return OptionsError{QStringLiteral("Volba --seed platí jen s --local.")};
+    for (const auto &[given, option] : {std::pair{options.rival, "--rival"},
+                                        std::pair{options.treasures.has_value(), "--treasures"},
+                                        std::pair{options.moves.has_value(), "--moves"}})
+        if (given && !options.local)
+            return OptionsError{
+                QStringLiteral("Volba %1 platí jen s --local.").arg(QLatin1StringView(option))};
     if (options.local && hostOrPort)
         return OptionsError{QStringLiteral("Volbu --local nelze spojit s --host ani --port.")};
     if (options.seed && *options.seed > std::numeric_limits<std::uint64_t>::max() -

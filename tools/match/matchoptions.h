@@ -17,6 +17,10 @@ struct MatchOptions
     MatchStrategy strategy = MatchStrategy::greedy;
     bool local = false;
     std::optional<std::uint64_t> seed;
+    // Handed to the local servers; unset, each server's own default stands.
+    bool rival = false;
+    std::optional<std::int32_t> treasures;
+    std::optional<std::int32_t> moves;
     bool json = false;
     QString saveDir; // empty: replies are not saved
     std::int32_t jobs = 1;

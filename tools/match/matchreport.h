@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct MatchSummary
     std::int64_t moves = 0;
     double seconds = 0;
     double movesPerSecond = 0;
+    // Over the games that have an optimum: its mean, and what they delivered as a share of it.
+    std::optional<double> optimumMean;
+    std::optional<double> optimumShare;
 };
 
 // The figures of the games, in game order, played in the given wall-clock time.

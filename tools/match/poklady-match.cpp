@@ -48,9 +48,10 @@ GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
         if (options.local) {
             // Each game has a server of its own, so that its board follows from its seed
             // alone, whichever job plays it.
-            server.emplace(
+            server.emplace(LocalServerSettings{
                 options.seed ? std::optional(*options.seed + static_cast<std::uint64_t>(number - 1))
-                             : std::nullopt);
+                             : std::nullopt,
+                options.rival, options.treasures, options.moves});
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = server->port();
         }
