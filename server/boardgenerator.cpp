@@ -14,9 +14,10 @@ namespace {
 class BoardRandom
 {
 public:
-    BoardRandom(std::uint64_t seed, std::int32_t gameId)
-        : m_sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
-                     static_cast<std::uint32_t>(gameId)},
+    // The 1 after the seed's halves belongs to the boards' definition: without it every board
+    // that was ever published would change.
+    explicit BoardRandom(std::uint64_t seed)
+        : m_sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), 1u},
           m_engine(m_sequence)
     {}
 
@@ -45,9 +46,9 @@ Position randomOpenCell(const Board &board, BoardRandom &random)
 
 } // namespace
 
-Board generateBoard(std::uint64_t seed, std::int32_t gameId, int treasures, bool withRival)
+Board generateBoard(std::uint64_t seed, int treasures, bool withRival)
 {
-    BoardRandom random(seed, gameId);
+    BoardRandom random(seed);
     Board board;
     board.playerHome = {-1, -1}; // no home yet, so that every cell is open
     board.playerHome = randomOpenCell(board, random);

@@ -18,8 +18,9 @@ std::string GameStore::start()
         m_games.erase(m_order.front());
         m_order.pop_front();
     }
+    // Past 2^64 - 1 the seeds wrap round, as unsigned numbers do.
     const Board board =
-        generateBoard(m_settings.seed, m_lastId, m_settings.treasures, m_settings.withRival);
+        generateBoard(m_settings.seed + m_started++, m_settings.treasures, m_settings.withRival);
     const Game &game =
         m_games.insert_or_assign(m_lastId, Game(board, m_settings.moves)).first->second;
     m_order.push_back(m_lastId);

@@ -22,6 +22,8 @@ struct GameSettings
 
 // The running games, safe to use from many threads. Ids count up from 1 in the order of the
 // starts and never repeat among the games held; the store holds the last Capacity games.
+// The N-th start deals the board of seed + N - 1, whichever client sends it, so that a run of
+// games on one store meets the boards of as many stores seeded one after another.
 class GameStore
 {
 public:
@@ -39,6 +41,7 @@ private:
     const GameSettings m_settings;
     std::mutex m_mutex;
     std::int32_t m_lastId = 0;
+    std::uint64_t m_started = 0; // goes on counting when the ids start again at 1
     std::unordered_map<std::int32_t, Game> m_games;
     std::deque<std::int32_t> m_order; // oldest first
 };

@@ -27,29 +27,29 @@ std::string rows(const Board &board)
     return reply.substr(start, 10 * 21);
 }
 
-TEST(BoardGenerator, GivesTheSameBoardForASeedAndIdWithEveryStandardLibrary)
+TEST(BoardGenerator, GivesTheSameBoardForASeedWithEveryStandardLibrary)
 {
-    EXPECT_EQ(rows(generateBoard(1, 1, 10, true)), "24..XX........XX30..\n"
-                                                   "XX..........XX....XX\n"
-                                                   ".. 9..--......XX..XX\n"
-                                                   "..XXXX..XXXX........\n"
-                                                   "30..XX............XX\n"
-                                                   "....XX............12\n"
-                                                   "XX..XX..............\n"
-                                                   "....XX....1210..++..\n"
-                                                   "....XX....182529....\n"
-                                                   "........XX....XX..XX\n");
-    EXPECT_EQ(generateBoard(77, 5, 10, false), generateBoard(77, 5, 10, false));
+    EXPECT_EQ(rows(generateBoard(1, 10, true)), "24..XX........XX30..\n"
+                                                "XX..........XX....XX\n"
+                                                ".. 9..--......XX..XX\n"
+                                                "..XXXX..XXXX........\n"
+                                                "30..XX............XX\n"
+                                                "....XX............12\n"
+                                                "XX..XX..............\n"
+                                                "....XX....1210..++..\n"
+                                                "....XX....182529....\n"
+                                                "........XX....XX..XX\n");
+    EXPECT_EQ(generateBoard(77, 10, false), generateBoard(77, 10, false));
 }
 
-TEST(BoardGenerator, GivesEachIdAndEachSeedItsOwnBoard)
+TEST(BoardGenerator, GivesEachSeedItsOwnBoard)
 {
     std::set<std::string> boards;
-    for (std::int32_t id = 1; id <= 50; ++id)
-        boards.insert(rows(generateBoard(3, id, 10, false)));
-    for (std::uint64_t seed = 4; seed < 54; ++seed)
-        boards.insert(rows(generateBoard(seed, 1, 10, false)));
-    EXPECT_EQ(boards.size(), 100u);
+    for (std::uint64_t seed = 3; seed < 103; ++seed)
+        boards.insert(rows(generateBoard(seed, 10, false)));
+    // The halves of the seed both count.
+    boards.insert(rows(generateBoard(std::uint64_t{3} << 32, 10, false)));
+    EXPECT_EQ(boards.size(), 101u);
 }
 
 TEST(BoardGenerator, PlacesHomesTreasuresAndWallsThatCutNoFreeCellOff)
@@ -59,8 +59,7 @@ TEST(BoardGenerator, PlacesHomesTreasuresAndWallsThatCutNoFreeCellOff)
             for (std::uint64_t seed = 0; seed < 100; ++seed) {
                 SCOPED_TRACE(testing::Message() << "treasures " << treasures << ", rival "
                                                 << withRival << ", seed " << seed);
-                const Board board =
-                    generateBoard(seed, static_cast<std::int32_t>(seed + 1), treasures, withRival);
+                const Board board = generateBoard(seed, treasures, withRival);
                 EXPECT_EQ(countOf(board, CellKind::Treasure), treasures);
                 for (const Cell &cell : board.cells) {
                     if (cell.kind == CellKind::Treasure) {
