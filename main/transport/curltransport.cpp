@@ -231,25 +231,42 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 
 } // namespace
 
-HttpBody CurlTransport::get(const QString &url)
+// A handle with what its callbacks write into, declared before it so that they outlive it.
+struct CurlExchange
 {
-    initCurlOnce(url);
-    const CurlLibrary &curl = curlLibrary();
-    // Declared before the handle, so that they outlive it.
+    std::unique_ptr<curl_slist, ListCleanup> headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
-    // An empty value removes libcurl's default "Accept: */*"; Host is the only header sent.
-    const std::unique_ptr<curl_slist, ListCleanup> headers(curl.slistAppend(nullptr, "Accept:"));
-    if (!headers)
-        throw Failure(transportFailureText(url, CURLE_OUT_OF_MEMORY, errorBuffer, false, 0));
-    const std::unique_ptr<CURL, EasyCleanup> handle(curl.easyInit());
-    if (!handle)
-        throw Failure(transportFailureText(url, CURLE_FAILED_INIT, errorBuffer, false, 0));
-    CURL *easy = handle.get();
-    transfer.easy = easy;
-    setOption(easy, CURLOPT_ERRORBUFFER, errorBuffer, errorBuffer, url);
+    std::unique_ptr<CURL, EasyCleanup> easy;
+};
 
-    const QByteArray urlText = url.toUtf8();
+namespace {
+
+std::unique_ptr<CurlExchange> newExchange(const QString &url)
+{
+    const CurlLibrary &curl = curlLibrary();
+    auto exchange = std::make_unique<CurlExchange>();
+    // An empty value removes libcurl's default "Accept: */*"; Host is the only header sent.
+    exchange->headers.reset(curl.slistAppend(nullptr, "Accept:"));
+    if (!exchange->headers)
+        throw Failure(transportFailureText(url, CURLE_OUT_OF_MEMORY, "", false, 0));
+    exchange->easy.reset(curl.easyInit());
+    if (!exchange->easy)
+        throw Failure(transportFailureText(url, CURLE_FAILED_INIT, "", false, 0));
+    return exchange;
+}
+
+// Sets every option of a request, so that a reused handle keeps nothing of the one before but
+// its connection.
+void prepare(CurlExchange &exchange, const QByteArray &urlText, const QString &url,
+             const CurlTransportSettings &settings)
+{
+    CURL *easy = exchange.easy.get();
+    const char *errorBuffer = exchange.errorBuffer;
+    exchange.errorBuffer[0] = '\0';
+    exchange.transfer = Transfer{};
+    exchange.transfer.easy = easy;
+    setOption(easy, CURLOPT_ERRORBUFFER, exchange.errorBuffer, errorBuffer, url);
     setOption(easy, CURLOPT_URL, urlText.constData(), errorBuffer, url);
     // Whatever the host text holds, nothing but plain http is ever spoken.
     setOption(easy, CURLOPT_PROTOCOLS_STR, "http", errorBuffer, url);
@@ -257,22 +274,75 @@ HttpBody CurlTransport::get(const QString &url)
     setOption(easy, CURLOPT_FOLLOWLOCATION, 0L, errorBuffer, url);
     setOption(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), errorBuffer,
               url);
-    setOption(easy, CURLOPT_HTTPHEADER, headers.get(), errorBuffer, url);
+    setOption(easy, CURLOPT_HTTPHEADER, exchange.headers.get(), errorBuffer, url);
     // An empty proxy also keeps the proxy environment variables out.
     setOption(easy, CURLOPT_PROXY, "", errorBuffer, url);
     // Credentials in the URL would be sent; the program sends none.
     setOption(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L, errorBuffer, url);
-    // No time limit: libcurl's default would cut connecting short of the system's own attempt,
-    // and the total time is unlimited by default.
-    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::numeric_limits<int>::max()),
-              errorBuffer, url);
+    if (settings.timeout) {
+        const long ms = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(*settings.timeout).count());
+        setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, ms, errorBuffer, url);
+        setOption(easy, CURLOPT_TIMEOUT_MS, ms, errorBuffer, url);
+    } else {
+        // No time limit: libcurl's default would cut connecting short of the system's own
+        // attempt, and the total time is unlimited by default.
+        setOption(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                  static_cast<long>(std::numeric_limits<int>::max()), errorBuffer, url);
+    }
     // Signals for name resolution would not be safe next to other threads.
     setOption(easy, CURLOPT_NOSIGNAL, 1L, errorBuffer, url);
     setOption(easy, CURLOPT_HEADERFUNCTION, onHeader, errorBuffer, url);
-    setOption(easy, CURLOPT_HEADERDATA, &transfer, errorBuffer, url);
+    setOption(easy, CURLOPT_HEADERDATA, &exchange.transfer, errorBuffer, url);
     setOption(easy, CURLOPT_WRITEFUNCTION, onBody, errorBuffer, url);
-    setOption(easy, CURLOPT_WRITEDATA, &transfer, errorBuffer, url);
+    setOption(easy, CURLOPT_WRITEDATA, &exchange.transfer, errorBuffer, url);
+}
 
+// The failure of a transfer that libcurl ended with code.
+Failure transferFailure(CurlExchange &exchange, CURLcode code, const QString &url,
+                        const CurlTransportSettings &settings)
+{
+    const CurlLibrary &curl = curlLibrary();
+    CURL *easy = exchange.easy.get();
+    long requestSize = 0;
+    curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    if (code == CURLE_OPERATION_TIMEDOUT && settings.timeout) {
+        if (requestSize == 0)
+            return Failure(cannotConnect(url) +
+                           QStringLiteral(": čas na navázání spojení vypršel"));
+        return Failure(QStringLiteral("Server %1 neodpověděl do %2 s")
+                           .arg(serverPlace(url))
+                           .arg(settings.timeout->count()));
+    }
+    long systemError = 0;
+    curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &systemError);
+    return Failure(
+        transportFailureText(url, code, exchange.errorBuffer, requestSize > 0, systemError));
+}
+
+} // namespace
+
+CurlTransport::CurlTransport() = default;
+
+CurlTransport::CurlTransport(const CurlTransportSettings &settings) : m_settings(settings) {}
+
+CurlTransport::~CurlTransport() = default;
+
+HttpBody CurlTransport::get(const QString &url)
+{
+    initCurlOnce(url);
+    const CurlLibrary &curl = curlLibrary();
+    std::unique_ptr<CurlExchange> fresh;
+    if (!m_settings.keepAlive)
+        fresh = newExchange(url);
+    else if (!m_kept)
+        m_kept = newExchange(url);
+    CurlExchange &exchange = m_settings.keepAlive ? *m_kept : *fresh;
+    const QByteArray urlText = url.toUtf8();
+    prepare(exchange, urlText, url, m_settings);
+
+    CURL *easy = exchange.easy.get();
+    const Transfer &transfer = exchange.transfer;
     const CURLcode code = curl.easyPerform(easy);
     switch (transfer.stop) {
     case Stop::BodyTooLong:
@@ -283,18 +353,27 @@ HttpBody CurlTransport::get(const QString &url)
     case Stop::None:
         break;
     }
-    if (code != CURLE_OK) {
-        long requestSize = 0;
-        curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
-        long systemError = 0;
-        curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &systemError);
-        throw Failure(transportFailureText(url, code, errorBuffer, requestSize > 0, systemError));
-    }
+    if (code != CURLE_OK)
+        throw transferFailure(exchange, code, url, m_settings);
     // libcurl takes a connection closed within the headers for the end of a bodiless reply.
     if (!transfer.headersEnded)
         throw Failure(closedEarly(url));
     if (!isSuccessReply(easy))
         throw Failure(QString::fromLatin1(transfer.statusLine));
     const char *contentType = headerValue(easy, "Content-Type");
-    return {transfer.body, contentType ? QByteArray(contentType) : QByteArray()};
+    return {std::move(exchange.transfer.body),
+            contentType ? QByteArray(contentType) : QByteArray()};
+}
+
+void CurlTransport::connect(const QString &url)
+{
+    initCurlOnce(url);
+    const std::unique_ptr<CurlExchange> exchange = newExchange(url);
+    const QByteArray urlText = url.toUtf8();
+    prepare(*exchange, urlText, url, m_settings);
+    const char *errorBuffer = exchange->errorBuffer;
+    setOption(exchange->easy.get(), CURLOPT_CONNECT_ONLY, 1L, errorBuffer, url);
+    const CURLcode code = curlLibrary().easyPerform(exchange->easy.get());
+    if (code != CURLE_OK)
+        throw transferFailure(*exchange, code, url, m_settings);
 }

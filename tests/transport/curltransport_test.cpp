@@ -504,3 +504,145 @@ TEST(CurlTransport, RefusesEverythingButPlainHttp)
         expectOutcome(url, failure(BadAddress), url);
     }
 }
+
+namespace {
+
+// Answers every GET with "ok" and counts the connections the requests came on.
+class ConnectionCounter
+{
+public:
+    explicit ConnectionCounter(std::size_t requestsPerConnection)
+        : m_serving([this, requestsPerConnection](httplib::Server &server) {
+              server.set_keep_alive_max_count(requestsPerConnection);
+              server.Get(".*",
+                         [this](const httplib::Request &request, httplib::Response &response) {
+                             {
+                                 const std::lock_guard lock(m_mutex);
+                                 m_ports.push_back(request.remote_port);
+                             }
+                             response.set_content("ok", "text/plain");
+                         });
+          })
+    {}
+
+    std::int32_t port() const { return m_serving.port(); }
+
+    std::size_t connections() const
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<int> ports = m_ports;
+        std::sort(ports.begin(), ports.end());
+        return static_cast<std::size_t>(std::unique(ports.begin(), ports.end()) - ports.begin());
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_ports;
+    ServerThread m_serving;
+};
+
+// Answers each connection's first request as if it stayed open (HTTP/1.1, no
+// "Connection: close"), then closes it unannounced.
+class ClosesAfterEachReply
+{
+public:
+    ClosesAfterEachReply()
+    {
+        if (listen(m_listener.fd(), 8) != 0)
+            throw std::runtime_error("the test server cannot listen");
+        m_thread = std::thread([this] {
+            for (int i = 0; i < Connections; ++i) {
+                const int client = accept(m_listener.fd(), nullptr, nullptr);
+                if (client < 0)
+                    return;
+                std::string request;
+                char buffer[1024];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    request.append(buffer, static_cast<std::size_t>(n));
+                }
+                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+                close(client);
+            }
+        });
+    }
+
+    ~ClosesAfterEachReply()
+    {
+        shutdown(m_listener.fd(), SHUT_RDWR);
+        m_thread.join();
+    }
+
+    static constexpr int Connections = 3;
+
+    std::int32_t port() const { return m_listener.port(); }
+
+private:
+    LoopbackSocket m_listener;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(CurlTransport, KeepsOneConnectionOnlyWhenAskedAndReconnectsWhenTheServerClosesIt)
+{
+    const struct
+    {
+        const char *name;
+        bool keepAlive;
+        std::size_t connections;
+    } cases[] = {
+        {"a new connection for every request", false, 7},
+        {"one connection for as many requests as the server serves on it", true, 3},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const ConnectionCounter server(3);
+        CurlTransport transport({std::nullopt, row.keepAlive});
+        for (int i = 0; i < 7; ++i)
+            ASSERT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok") << i;
+        EXPECT_EQ(server.connections(), row.connections);
+    }
+
+    const ClosesAfterEachReply closing;
+    CurlTransport transport({std::nullopt, true});
+    for (int i = 0; i < ClosesAfterEachReply::Connections; ++i)
+        EXPECT_EQ(transport.get(startUrl(Host, closing.port())).bytes, "ok") << i;
+}
+
+TEST(CurlTransport, WithATimeoutASilentServerFailsTheRequestButNotTheConnection)
+{
+    // The system accepts the connections; nothing ever reads or answers.
+    const LoopbackSocket silent;
+    ASSERT_EQ(listen(silent.fd(), 8), 0);
+    for (const bool keepAlive : {false, true}) {
+        SCOPED_TRACE(keepAlive ? "kept alive" : "one connection a request");
+        CurlTransport transport({std::chrono::seconds(1), keepAlive});
+        EXPECT_NO_THROW(transport.connect(startUrl(Host, silent.port())));
+        try {
+            transport.get(startUrl(Host, silent.port()));
+            ADD_FAILURE() << "a reply came";
+        } catch (const Failure &failure) {
+            EXPECT_EQ(failure.text(),
+                      u"Server "_s + placeOf(silent.port()) + u" neodpověděl do 1 s"_s);
+        }
+    }
+}
+
+TEST(CurlTransport, ConnectingAloneFailsAsARequestWould)
+{
+    const LoopbackSocket nobodyListens;
+    for (const CurlTransportSettings &settings :
+         {CurlTransportSettings{}, CurlTransportSettings{std::chrono::seconds(1), true}}) {
+        try {
+            CurlTransport(settings).connect(startUrl(Host, nobodyListens.port()));
+            ADD_FAILURE() << "connected";
+        } catch (const Failure &failure) {
+            EXPECT_EQ(failure.text(),
+                      QString(Refused).replace(u"%1"_s, placeOf(nobodyListens.port())));
+        }
+    }
+}
