@@ -23,13 +23,14 @@ TEST(MatchOptions, DefaultsToOneGreedyGameOnTheDefaultServer)
     EXPECT_EQ(options.jobs, 1);
     EXPECT_FALSE(options.watch);
     EXPECT_EQ(options.delayMs, 200);
+    EXPECT_EQ(options.timeoutSeconds, 10);
 }
 
 TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
 {
     const auto remote = std::get<MatchOptions>(parseMatchOptions(
         words("--host example.org --port=9000 --games 7 --strategy=plan --save out --json "
-              "--jobs 4")));
+              "--jobs 4 --timeout=3600")));
     EXPECT_EQ(remote.host, QStringLiteral("example.org"));
     EXPECT_EQ(remote.port, 9000);
     EXPECT_EQ(remote.games, 7);
@@ -37,6 +38,7 @@ TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
     EXPECT_EQ(remote.saveDir, QStringLiteral("out"));
     EXPECT_TRUE(remote.json);
     EXPECT_EQ(remote.jobs, 4);
+    EXPECT_EQ(remote.timeoutSeconds, 3600);
 
     const auto local = std::get<MatchOptions>(
         parseMatchOptions(words("--local --seed 18446744073709551610 --games 6 --watch "
@@ -73,6 +75,7 @@ TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
         {"--games +5", "Hodnota volby --games musí být celé číslo od 1 do 100000, ne „+5“."},
         {"--port 65536", "Hodnota volby --port musí být celé číslo od 1 do 65535, ne „65536“."},
         {"--jobs 257", "Hodnota volby --jobs musí být celé číslo od 1 do 256, ne „257“."},
+        {"--timeout 0", "Hodnota volby --timeout musí být celé číslo od 1 do 3600, ne „0“."},
         {"--watch --delay 60001",
          "Hodnota volby --delay musí být celé číslo od 0 do 60000, ne „60001“."},
         {"--strategy worst", "Strategie musí být greedy, plan nebo best, ne „worst“."},

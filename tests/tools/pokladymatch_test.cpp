@@ -91,7 +91,8 @@ TEST(PokladyMatch, PlaysWholeSeededGamesWithEachStrategy)
         ASSERT_EQ(report["games"].size(), 3u);
         for (const json &game : report["games"]) {
             EXPECT_EQ(game["ending"], "konec hry");
-            EXPECT_EQ(game["id"], 1);
+            // Each game's number in the run, whichever server dealt it.
+            EXPECT_EQ(game["id"], game["game"]);
             EXPECT_GT(game["moves"], 0);
             EXPECT_LE(game["moves"], 100);
             EXPECT_TRUE(game["message"].get<std::string>().starts_with("Konec hry: "));
@@ -108,7 +109,7 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[0], QStringLiteral("   hra     id  tahy  nese  odneseno  optimum  konec"));
     static const QRegularExpression gameLine(QStringLiteral(
-        "^ +(\\d+) +1 +(\\d+) +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
+        "^ +(\\d+) +(\\d+) +(\\d+) +(\\d+) +(\\d+) +(\\d+)  (Konec hry: .*Odneseno: (\\d+).*)$"));
     int sum = 0;
     int optimum = 0;
     int least = 1 << 30;
@@ -119,15 +120,16 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
         const QRegularExpressionMatch m = gameLine.match(lines[i]);
         ASSERT_TRUE(m.hasMatch());
         EXPECT_EQ(m.captured(1).toInt(), i);
-        const int delivered = m.captured(4).toInt();
+        EXPECT_EQ(m.captured(2).toInt(), i);
+        const int delivered = m.captured(5).toInt();
         // The final delivery shows only in the server's line.
-        EXPECT_EQ(delivered, m.captured(7).toInt());
-        EXPECT_LE(delivered, m.captured(5).toInt());
-        optimum += m.captured(5).toInt();
+        EXPECT_EQ(delivered, m.captured(8).toInt());
+        EXPECT_LE(delivered, m.captured(6).toInt());
+        optimum += m.captured(6).toInt();
         sum += delivered;
         least = std::min(least, delivered);
         most = std::max(most, delivered);
-        moves += m.captured(2).toInt();
+        moves += m.captured(3).toInt();
     }
     EXPECT_EQ(lines[5], QStringLiteral("Her: 4"));
     EXPECT_EQ(lines[6], QStringLiteral("Odneseno: průměr %1, nejméně %2, nejvíce %3")
@@ -158,23 +160,28 @@ TEST(PokladyMatch, SummaryFiguresComeFromThePerGameLines)
                 1e-9 * moves / seconds);
 }
 
-TEST(PokladyMatch, GameOneOfASeedIsTheBoardThatPokladyServerDealsFirstForIt)
+TEST(PokladyMatch, OneServerOfASeedDealsTheGamesOfTheLocalRunFromIt)
 {
     ServerProcess server(
         QStringLiteral(POKLADY_SERVER),
         {QStringLiteral("--quiet"), QStringLiteral("--seed"), QStringLiteral("20261222")});
     ASSERT_NE(server.port(), 0);
-    httplib::Client client("127.0.0.1", server.port());
-    const auto dealt = client.Get("/start");
-    ASSERT_TRUE(dealt);
+    const json local = matchJson(seeded("greedy", 3, 3))["games"];
+    const json remote = matchJson({QStringLiteral("--port"), QString::number(server.port()),
+                                   QStringLiteral("--games"), QStringLiteral("3")})["games"];
+    EXPECT_EQ(remote, local);
+}
 
-    QTemporaryDir dir;
-    const ProgramRun run =
-        match(seeded("greedy", 1, 1) + QStringList{QStringLiteral("--save"), dir.path()});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile first(dir.filePath(QStringLiteral("game-0001/reply-0001.txt")));
-    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    EXPECT_EQ(first.readAll().toStdString(), dealt->body);
+// The boards behind the README's figures stay as they were published.
+TEST(PokladyMatch, TheLocalGamesOfSeedOneDeliverWhatWasPublished)
+{
+    const json games =
+        matchJson({QStringLiteral("--local"), QStringLiteral("--seed"), QStringLiteral("1"),
+                   QStringLiteral("--games"), QStringLiteral("3")})["games"];
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0]["delivered"], 124);
+    EXPECT_EQ(games[1]["delivered"], 108);
+    EXPECT_EQ(games[2]["delivered"], 160);
 }
 
 TEST(PokladyMatch, AGameWithNothingToFetchEndsWell)
@@ -260,13 +267,18 @@ TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)
         EXPECT_EQ(matchJson(seeded(strategy, 10, 3))["games"], once);
         EXPECT_EQ(matchJson(seeded(strategy, 10, 8))["games"], once);
     }
+    // The jobs take a few games at a time, each on a server that deals them in a row.
+    const json many = matchJson(seeded("greedy", 40, 1))["games"];
+    EXPECT_EQ(matchJson(seeded("greedy", 40, 3))["games"], many);
     // Game 3 of a run from seed S is game 1 of a run from seed S + 2.
     QStringList third = seeded("greedy", 1, 1);
     third[2] = QStringLiteral("20261224");
     json alone = matchJson(third)["games"][0];
     json inRun = matchJson(seeded("greedy", 3, 1))["games"][2];
-    EXPECT_EQ(alone.erase("game"), 1u);
-    EXPECT_EQ(inRun.erase("game"), 1u);
+    for (const char *numbering : {"game", "id"}) {
+        EXPECT_EQ(alone.erase(numbering), 1u);
+        EXPECT_EQ(inRun.erase(numbering), 1u);
+    }
     EXPECT_EQ(alone, inRun);
 }
 
@@ -385,34 +397,91 @@ TEST(PokladyMatch, CtrlCStopsTheLocalServersAfterMoreGamesThanTheSignalTableHold
     }
 }
 
-TEST(PokladyMatch, EndsEachGameOnAnUnreachableServerWithItsReason)
+// A loopback port that was free a moment ago; listening, it takes connections and never
+// answers.
+class LoopbackPort
 {
-    // A port that was free a moment ago: nothing listens there.
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-    close(probe);
+public:
+    LoopbackPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(m_socket, reinterpret_cast<sockaddr *>(&address), length), 0);
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
 
-    const int port = ntohs(address.sin_port);
+    ~LoopbackPort() { close(m_socket); }
+
+    LoopbackPort(const LoopbackPort &) = delete;
+    LoopbackPort &operator=(const LoopbackPort &) = delete;
+
+    void listenSilently() { EXPECT_EQ(listen(m_socket, 8), 0); }
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
+{
+    // Bound but not listening: nothing takes a connection there.
+    const LoopbackPort unreachable;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("soubor")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString underAFile = dir.filePath(QStringLiteral("soubor/hry"));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QByteArray line;
+    } cases[] = {
+        {"an unreachable server",
+         {QStringLiteral("--port"), QString::number(unreachable.port()), QStringLiteral("--games"),
+          QStringLiteral("3")},
+         "Nelze se připojit k serveru 127.0.0.1 na portu " +
+             QByteArray::number(unreachable.port()) + ": server spojení odmítl\n"},
+        {"a save folder under a file",
+         seeded("greedy", 3, 1) + QStringList{QStringLiteral("--save"), underAFile},
+         "Do složky " + underAFile.toUtf8() + " pro --save nelze zapisovat.\n"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        // Neither the table nor the JSON of games never played.
+        for (const QStringList &format : {QStringList{}, QStringList{QStringLiteral("--json")}}) {
+            const ProgramRun result = match(row.arguments + format);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+            EXPECT_EQ(result.err, row.line);
+        }
+    }
+}
+
+TEST(PokladyMatch, AGameWhoseServerDoesNotAnswerInTimeEndsWithTheReason)
+{
+    LoopbackPort silent;
+    silent.listenSilently();
     const ProgramRun result =
-        match({QStringLiteral("--port"), QString::number(port), QStringLiteral("--games"),
-               QStringLiteral("2"), QStringLiteral("--json")});
+        match({QStringLiteral("--port"), QString::number(silent.port()), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--jobs"), QStringLiteral("2"),
+               QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 1);
     const json report = json::parse(result.out.toStdString());
     ASSERT_EQ(report["games"].size(), 2u);
     for (const json &game : report["games"]) {
         EXPECT_EQ(game["ending"], "chyba");
         EXPECT_EQ(game["moves"], 0);
-        EXPECT_EQ(game["message"], "Nelze se připojit k serveru 127.0.0.1 na portu " +
-                                       std::to_string(port) + ": server spojení odmítl");
+        EXPECT_EQ(game["message"], "Server 127.0.0.1 na portu " + std::to_string(silent.port()) +
+                                       " neodpověděl do 1 s");
     }
 }
 
-TEST(PokladyMatch, WithoutAUsableLibcurlAGameFailsInCzechNamingTheServer)
+TEST(PokladyMatch, WithoutAUsableLibcurlTheRunStopsInCzechNamingTheServer)
 {
     // A "libcurl.so.4" found before the system's: Qt's core library, which holds none of
     // libcurl's functions.
@@ -432,11 +501,9 @@ TEST(PokladyMatch, WithoutAUsableLibcurlAGameFailsInCzechNamingTheServer)
         qputenv("LD_LIBRARY_PATH", searchPath);
 
     EXPECT_EQ(result.exitCode, 1);
-    const json report = json::parse(result.out.toStdString());
-    ASSERT_EQ(report["games"].size(), 1u);
-    EXPECT_EQ(report["games"][0]["message"],
-              "Nelze se připojit k serveru 127.0.0.1 na portu 8080. Knihovna libcurl nemá funkci "
-              "curl_global_init");
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(result.err, "Nelze se připojit k serveru 127.0.0.1 na portu 8080. Knihovna libcurl "
+                          "nemá funkci curl_global_init\n");
 }
 
 TEST(PokladyMatch, RefusesBadArgumentsWithTheUsageAndExitCode2)

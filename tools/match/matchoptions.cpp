@@ -8,6 +8,7 @@ const char matchUsage[] =
     "                       [--strategy greedy|plan|best] [--local [--seed ČÍSLO]\n"
     "                       [--rival] [--treasures POČET] [--moves POČET]] [--json]\n"
     "                       [--save SLOŽKA] [--jobs POČET] [--watch [--delay MS]]\n"
+    "                       [--timeout S]\n"
     "\n"
     "Odehraje autopilotem celé hry proti hernímu serveru, bez okna, a vypíše,\n"
     "co která hra přinesla, a souhrn.\n"
@@ -20,7 +21,9 @@ const char matchUsage[] =
     "  --strategy best    nejsilnější hra: trasa hledaná na modelu pravidel serveru\n"
     "                     a jeho soupeře, dokud mu odpovědi odpovídají\n"
     "  --local            spustí vlastní poklady-server a na konci ho zastaví\n"
-    "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1\n"
+    "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1,\n"
+    "                     tytéž plochy, jaké rozdá poklady-server --seed ČÍSLO\n"
+    "                     svým hrám 1 až N\n"
     "  --rival            s --local: na serverech hraje i soupeř\n"
     "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
     "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
@@ -30,6 +33,9 @@ const char matchUsage[] =
     "  --watch            po každé odpovědi vypíše hrací plochu s vysvětlivkami\n"
     "                     (jen s --jobs 1)\n"
     "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms (výchozí 200)\n"
+    "  --timeout S        nejdelší čekání na spojení se serverem a na každou jeho\n"
+    "                     odpověď, 1 až 3600 s (výchozí 10); hra, na kterou server\n"
+    "                     neodpoví včas, skončí chybou\n"
     "  -h, --help         vypíše tuto nápovědu\n"
     "  --version          vypíše verzi programu\n"
     "\n"
@@ -39,8 +45,12 @@ const char matchUsage[] =
     "se soupeřem zůstává prázdný. Souhrn uvádí průměr optim a podíl odneseného\n"
     "na nich.\n"
     "\n"
+    "S --local je ve sloupci id číslo hry v běhu.\n"
+    "\n"
     "Návratový kód: 0, když každá hra skončila „Konec hry“ nebo tím, že nebylo\n"
-    "co sebrat; 1, když některá skončila chybou; 2 při chybných volbách.\n";
+    "co sebrat; 1, když některá skončila chybou nebo když server není dostupný\n"
+    "či složku pro --save nelze použít (pak se nehraje žádná hra); 2 při\n"
+    "chybných volbách.\n";
 
 const char matchVersion[] = "poklady-match " POKLADY_VERSION "\nLicence MIT.\n";
 
@@ -137,6 +147,10 @@ ParsedOptions Parser::parse()
         } else if (name == u"--jobs") {
             if (!(text = value(name, inlineValue)) ||
                 !readNumber(name, *text, 1, 256, options.jobs))
+                return *m_error;
+        } else if (name == u"--timeout") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, 3600, options.timeoutSeconds))
                 return *m_error;
         } else if (name == u"--delay") {
             if (!(text = value(name, inlineValue)) ||

@@ -26,6 +26,8 @@ struct MatchOptions
     std::int32_t jobs = 1;
     bool watch = false;
     std::int32_t delayMs = 200; // between the moves of a watched game, slow enough to follow
+    // For connecting and for each reply, so that a silent server cannot stall a batch.
+    std::int32_t timeoutSeconds = 10;
 };
 
 extern const char matchUsage[];

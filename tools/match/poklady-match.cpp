@@ -2,7 +2,8 @@
 
 #include "base/failure.h"
 #include "boardtext.h"
-#include "localserver.h"
+#include "game/gamerequests.h"
+#include "jobserver.h"
 #include "matchgame.h"
 #include "matchoptions.h"
 #include "matchreport.h"
@@ -12,8 +13,11 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -40,36 +44,57 @@ void showReply(const ReplySeen &seen, std::int32_t delayMs, bool terminal)
 }
 
 GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
-                            HttpTransport &transport)
+                            HttpTransport &transport, std::optional<JobServer> &localServer)
 {
     GameSetup setup{options.host, options.port, options.strategy};
     try {
-        std::optional<LocalServer> server;
-        if (options.local) {
-            // Each game has a server of its own, so that its board follows from its seed
-            // alone, whichever job plays it.
-            server.emplace(LocalServerSettings{
-                options.seed ? std::optional(*options.seed + static_cast<std::uint64_t>(number - 1))
-                             : std::nullopt,
-                options.rival, options.treasures, options.moves});
+        if (localServer) {
             setup.host = QStringLiteral("127.0.0.1");
-            setup.port = server->port();
+            setup.port = localServer->portFor(number);
         }
         std::optional<ReplyArchive> archive;
         if (!options.saveDir.isEmpty())
             archive.emplace(options.saveDir, number);
         const bool terminal = isatty(STDOUT_FILENO) == 1;
-        return playGame(transport, setup, [&](const ReplySeen &seen) {
+        GameResult result = playGame(transport, setup, [&](const ReplySeen &seen) {
             if (archive)
                 archive->save(seen.reply.bytes);
             if (options.watch)
                 showReply(seen, options.delayMs, terminal);
         });
+        if (localServer && !endedWell(result))
+            localServer->forget();
+        // A job's server numbers the games it dealt, not the run's.
+        if (localServer && result.gameId > 0)
+            result.gameId = number;
+        return result;
     } catch (const Failure &failure) {
+        if (localServer)
+            localServer->forget();
         GameResult result;
         result.reason = failure.text();
         return result;
     }
+}
+
+// Why the run cannot start: a server that takes no connection, or a --save folder that cannot
+// be made or written to; none when it can. The server comes first, so that a run stopped by it
+// leaves no folder behind.
+std::optional<QString> cannotStart(const MatchOptions &options, const CurlTransportSettings &net)
+{
+    if (!options.local) {
+        try {
+            CurlTransport(net).connect(startUrl(options.host, options.port));
+        } catch (const Failure &failure) {
+            return failure.text();
+        }
+    }
+    if (!options.saveDir.isEmpty()) {
+        const QFileInfo folder(options.saveDir);
+        if (!QDir().mkpath(options.saveDir) || !folder.isDir() || !folder.isWritable())
+            return QStringLiteral("Do složky %1 pro --save nelze zapisovat.").arg(options.saveDir);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -104,6 +129,11 @@ int main(int argc, char *argv[])
             return usageExitCode;
         }
     }
+    const CurlTransportSettings net{std::chrono::seconds(options.timeoutSeconds), true};
+    if (const std::optional<QString> reason = cannotStart(options, net)) {
+        std::cerr << reason->toStdString() << "\n";
+        return failedGameExitCode;
+    }
     if (options.local)
         stopLocalServersOnSignals();
 
@@ -114,17 +144,27 @@ int main(int argc, char *argv[])
         std::optional<ProgressBar> progress;
         if (!options.watch)
             progress.emplace(results.size());
+        const std::int32_t jobs = std::min(options.jobs, options.games);
+        // A local server serves a job's games in a row, so the jobs take them a few at a time.
+        const std::int32_t stretch = options.local ? std::max(1, options.games / (jobs * 4)) : 1;
         const auto playGames = [&] {
-            CurlTransport transport;
-            for (std::int32_t i = nextGame++; i < options.games; i = nextGame++) {
-                results[static_cast<std::size_t>(i)] = playNumberedGame(options, i + 1, transport);
-                if (progress)
-                    progress->advance();
-            }
+            CurlTransport transport(net);
+            std::optional<JobServer> localServer;
+            if (options.local)
+                localServer.emplace(LocalServerSettings{options.seed, options.rival,
+                                                        options.treasures, options.moves});
+            for (std::int32_t first = nextGame.fetch_add(stretch); first < options.games;
+                 first = nextGame.fetch_add(stretch))
+                for (std::int32_t i = first; i < std::min(first + stretch, options.games); ++i) {
+                    results[static_cast<std::size_t>(i)] =
+                        playNumberedGame(options, i + 1, transport, localServer);
+                    if (progress)
+                        progress->advance();
+                }
         };
-        std::vector<std::jthread> jobs;
-        for (std::int32_t i = 1; i < std::min(options.jobs, options.games); ++i)
-            jobs.emplace_back(playGames);
+        std::vector<std::jthread> threads;
+        for (std::int32_t i = 1; i < jobs; ++i)
+            threads.emplace_back(playGames);
         playGames();
     }
     const double seconds =
