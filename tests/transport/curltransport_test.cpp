@@ -325,30 +325,34 @@ public:
 
 TEST(CurlTransport, SendsAPlainGetWithOnlyTheHostHeader)
 {
-    LocalServer server([](const httplib::Request &, httplib::Response &response) {
-        response.set_header("Set-Cookie", "session=1");
-        response.set_content("ok", "text/plain");
-    });
     // A proxy that is not there: the request fails if it is taken.
     const LoopbackSocket noProxy;
     const ProxyEnvironment proxy("http://127.0.0.1:" + std::to_string(noProxy.port()));
+    // A kept connection carries nothing else from one request to the next either.
+    for (const CurlTransportSettings &settings :
+         {CurlTransportSettings{}, CurlTransportSettings{std::chrono::seconds(10), true}}) {
+        SCOPED_TRACE(settings.keepAlive ? "kept alive" : "one connection a request");
+        LocalServer server([](const httplib::Request &, httplib::Response &response) {
+            response.set_header("Set-Cookie", "session=1");
+            response.set_content("ok", "text/plain");
+        });
+        CurlTransport transport(settings);
+        EXPECT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok");
+        EXPECT_EQ(transport.get(moveUrl(Host, server.port(), -1, TMove::nahoru)).bytes, "ok");
 
-    CurlTransport transport;
-    EXPECT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok");
-    EXPECT_EQ(transport.get(moveUrl(Host, server.port(), -1, TMove::nahoru)).bytes, "ok");
-
-    const std::vector<ReceivedRequest> received = server.received();
-    ASSERT_EQ(received.size(), 2u);
-    const std::string hostHeader = "127.0.0.1:" + std::to_string(server.port());
-    const std::vector<std::pair<std::string, std::string>> onlyHost{{"Host", hostHeader}};
-    const char *targets[] = {"/start", "/tah?id=-1&pohyb=N"};
-    for (std::size_t i = 0; i < received.size(); ++i) {
-        SCOPED_TRACE(targets[i]);
-        EXPECT_EQ(received[i].method, "GET");
-        EXPECT_EQ(received[i].target, targets[i]);
-        EXPECT_EQ(received[i].version, "HTTP/1.1");
-        // No Accept, User-Agent, Authorization, Proxy-*, nor the cookie of the first reply.
-        EXPECT_EQ(received[i].headers, onlyHost);
+        const std::vector<ReceivedRequest> received = server.received();
+        ASSERT_EQ(received.size(), 2u);
+        const std::string hostHeader = "127.0.0.1:" + std::to_string(server.port());
+        const std::vector<std::pair<std::string, std::string>> onlyHost{{"Host", hostHeader}};
+        const char *targets[] = {"/start", "/tah?id=-1&pohyb=N"};
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            SCOPED_TRACE(targets[i]);
+            EXPECT_EQ(received[i].method, "GET");
+            EXPECT_EQ(received[i].target, targets[i]);
+            EXPECT_EQ(received[i].version, "HTTP/1.1");
+            // No Accept, User-Agent, Authorization, Proxy-*, nor the cookie of the first reply.
+            EXPECT_EQ(received[i].headers, onlyHost);
+        }
     }
 }
 
