@@ -22,8 +22,8 @@ struct GameSettings
 
 // The running games, safe to use from many threads. Ids count up from 1 in the order of the
 // starts and never repeat among the games held; the store holds the last Capacity games.
-// The N-th start deals the board of seed + N - 1, whichever client sends it, so that a run of
-// games on one store meets the boards of as many stores seeded one after another.
+// The N-th start deals the board of seed + N - 1, whichever client sends it: one store deals in
+// turn the first boards of stores seeded seed, seed + 1, and so on.
 class GameStore
 {
 public:
