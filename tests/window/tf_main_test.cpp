@@ -188,7 +188,7 @@ TEST_F(TF_MainControls, TogglingKeyboardModeAppliesTheRulesAtOnce)
     EXPECT_EQ(server.urls().size(), 1);
 }
 
-TEST_F(TF_MainControls, EveryPixelOfACheckBoxTakesItsClicks)
+TEST_F(TF_MainControls, ACheckBoxTogglesOnAClickAtItsCornersAndEdges)
 {
     startGame(normalReply(7, 50, replyRows(), Middle));
     window.show();
