@@ -110,6 +110,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
 QString usageText()
 {
     QString text = u"Použití: poklady [volby]\n"
+                   "\n"
                    "Klient tahové hry o hledání pokladů: okno, ve kterém se hraje proti\n"
                    "hernímu serveru. Adresu a port serveru čte ze souboru config.ini\n"
                    "v aktuální složce a při zavření okna je do něj uloží.\n"

@@ -221,6 +221,7 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
 std::string usageText()
 {
     return "Použití: poklady-server [volby]\n"
+           "\n"
            "Herní server Pokladů: odpovídá na /start a /tah?id=N&pohyb=L|P|D|N.\n"
            "\n"
            "  --host ADRESA      adresa, na které naslouchá (výchozí 127.0.0.1)\n"

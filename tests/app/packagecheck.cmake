@@ -1,5 +1,6 @@
-# Makes the Debian package into a folder of its own and checks its files, its dependencies
-# and that each program runs from it.
+# Makes the Debian package into a folder of its own and checks its files, its dependencies,
+# its man pages and that each program runs from it.
+include(${CMAKE_CURRENT_LIST_DIR}/manpagecheck.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
@@ -20,9 +21,10 @@ endforeach()
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents)
 set(files share/applications/poklady.desktop share/metainfo/cz.poklady.Poklady.metainfo.xml
           share/icons/hicolor/scalable/apps/poklady.svg
-          share/icons/hicolor/256x256/apps/poklady.png share/icons/hicolor/16x16/apps/poklady.png)
+          share/icons/hicolor/256x256/apps/poklady.png share/icons/hicolor/16x16/apps/poklady.png
+          share/doc/poklady/copyright)
 foreach(program poklady poklady-server poklady-ai poklady-match)
-    list(APPEND files bin/${program} share/man/man1/${program}.1)
+    list(APPEND files bin/${program} share/man/man1/${program}.1.gz)
 endforeach()
 foreach(file ${files})
     string(FIND "${contents}" " ./usr/${file}\n" found)
@@ -35,7 +37,17 @@ execute_process(COMMAND dpkg-deb -x ${packages} ${WORK_DIR}/root RESULT_VARIABLE
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -x failed")
 endif()
+file(GLOB_RECURSE pages RELATIVE ${WORK_DIR}/root ${WORK_DIR}/root/usr/share/man/*)
+list(FILTER pages EXCLUDE REGEX "\\.gz$")
+if(pages)
+    message(FATAL_ERROR "man pages not compressed: ${pages}")
+endif()
+file(READ ${WORK_DIR}/root/usr/share/doc/poklady/copyright copyright)
+if(NOT copyright MATCHES "^Format: [^\n]*\n" OR NOT copyright MATCHES "\nLicense: Expat\n")
+    message(FATAL_ERROR "the copyright file is not Debian's format:\n${copyright}")
+endif()
 foreach(program poklady poklady-server poklady-ai poklady-match)
+    check_man_page(${WORK_DIR}/root/usr/share/man/man1/${program}.1.gz ${program})
     execute_process(COMMAND ${WORK_DIR}/root/usr/bin/${program} --version
                     RESULT_VARIABLE result OUTPUT_VARIABLE version)
     if(NOT result EQUAL 0 OR NOT version MATCHES "^${program} ${VERSION}\n")

@@ -22,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -405,10 +406,23 @@ TEST_F(Poklady, PlaysAgainstPokladyServerSetInTheDialogAndShowsItsBoard)
 }
 
 // As scripts/play runs it, against poklady-server's rival: automatic steps play the game
-// through to "Konec hry".
+// through to "Konec hry", move for move as poklady-match's best strategy plays the same board.
 TEST_F(Poklady, TheBestAutopilotPlaysAWholeGameByAutomaticSteps)
 {
-    GameServerProcess server({"--seed", "11", "--rival", "--treasures", "4"});
+    const std::vector<std::string> options{"--seed", "11", "--rival", "--treasures", "4"};
+    GameServerProcess twin(options);
+    const std::optional<std::string> report =
+        outputOf({POKLADY_MATCH, "--host", "127.0.0.1", "--port", std::to_string(twin.port()),
+                  "--strategy", "best", "--json"});
+    ASSERT_TRUE(report.has_value());
+    std::smatch moves;
+    ASSERT_TRUE(std::regex_search(*report, moves, std::regex("\"moves\": ([0-9]+)")));
+    // The start and each move, once the server has logged them all.
+    const std::size_t requests = 1 + std::stoul(moves[1]);
+    const std::vector<std::string> bestGame = twin.requests(requests);
+    ASSERT_EQ(bestGame.size(), requests);
+
+    GameServerProcess server(options);
     writeConfig("[connection]\r\nhostname=127.0.0.1\r\nport=" + QByteArray::number(server.port()) +
                 "\r\n");
     start({"--autopilot", "best"});
@@ -424,7 +438,7 @@ TEST_F(Poklady, TheBestAutopilotPlaysAWholeGameByAutomaticSteps)
     click(*window, StepButton + belowMenu);
     const auto box = m_session.waitForWindow("^Konec hry$");
     ASSERT_TRUE(box.has_value());
-    EXPECT_GE(server.requests(6).size(), 6u);
+    EXPECT_EQ(server.requests(bestGame.size()), bestGame);
     press(*box, "Return");
     closeByWindowManager(*window);
     EXPECT_EQ(m_program->waitForExit(20s), 0);

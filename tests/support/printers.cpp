@@ -26,6 +26,11 @@ void PrintTo(const QByteArray &bytes, std::ostream *os)
     *os << '"';
 }
 
+void PrintTo(const QRect &rect, std::ostream *os)
+{
+    *os << rect.width() << " x " << rect.height() << " at (" << rect.x() << ", " << rect.y() << ')';
+}
+
 void PrintTo(TPoint p, std::ostream *os)
 {
     *os << '(' << p.X << ", " << p.Y << ')';

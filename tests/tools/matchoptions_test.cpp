@@ -81,6 +81,7 @@ TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
         {"--strategy worst", "Strategie musí být greedy, plan nebo best, ne „worst“."},
         {"--rival", "Volba --rival platí jen s --local."},
         {"--treasures 5", "Volba --treasures platí jen s --local."},
+        {"--moves 40", "Volba --moves platí jen s --local."},
         {"--local --treasures 51",
          "Hodnota volby --treasures musí být celé číslo od 1 do 50, ne „51“."},
         {"--local --moves 0", "Hodnota volby --moves musí být celé číslo od 1 do 100000, ne „0“."},

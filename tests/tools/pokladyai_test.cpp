@@ -172,6 +172,23 @@ TEST_F(PokladyAi, ReadsAGamesFolderAsItsRepliesInOrder)
                            "složek game-NNNN.\n");
 }
 
+TEST_F(PokladyAi, ReadsEveryArgumentAfterTwoDashesAsAFile)
+{
+    write(QStringLiteral("-reply.txt"), reply("5", "2 1 0 0"));
+    write(QStringLiteral("--no-plan"), reply("5", "3 1 0 0"));
+    // Names that begin with a dash, relative to the folder the program starts in.
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const ProgramRun result =
+        run({QStringLiteral("--"), QStringLiteral("-reply.txt"), QStringLiteral("--no-plan")});
+    QDir::setCurrent(started);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const json report = json::parse(result.out.toStdString());
+    EXPECT_EQ(report["outcomes"].size(), 2u);
+    EXPECT_EQ(report["state"]["PlayerPos"], json({2, 0}));
+    EXPECT_TRUE(report.contains("Plan"));
+}
+
 TEST_F(PokladyAi, FailsWithExitCode2OnAFileItCannotRead)
 {
     const QString folder = m_dir.filePath(QStringLiteral("folder"));

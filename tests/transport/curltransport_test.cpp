@@ -488,6 +488,33 @@ TEST(CurlTransport, ConnectionErrorsNameTheirKindTheHostAndThePort)
         expectOutcome(startUrl(u"poklady.invalid"_s, 8080), failure(NotResolved),
                       u"poklady.invalid na portu 8080"_s);
     }
+    {
+        SCOPED_TRACE("no port: HTTP's own");
+        expectOutcome(u"http://poklady.invalid/start"_s, failure(NotResolved),
+                      u"poklady.invalid na portu 80"_s);
+    }
+    {
+        // libcurl finds a host where QUrl finds none: the URL itself names the place.
+        SCOPED_TRACE("no host");
+        const LoopbackSocket nobodyListens;
+        const QString url =
+            u"http:///127.0.0.1:"_s + QString::number(nobodyListens.port()) + u"/start"_s;
+        expectOutcome(url, failure(Refused), u"„"_s + url + u"“"_s);
+    }
+    {
+        // A link-local address without its interface is refused by the system itself, for a
+        // reason that has no Czech text.
+        SCOPED_TRACE("libcurl's own reason");
+        try {
+            CurlTransport().get(u"http://[fe80::1]:80/start"_s);
+            ADD_FAILURE() << "the request succeeded";
+        } catch (const Failure &failure) {
+            const QString prefix = u"Nelze se připojit k serveru fe80::1 na portu 80: "_s;
+            EXPECT_TRUE(failure.text().startsWith(prefix)) << failure.text().toStdString();
+            EXPECT_TRUE(failure.text().mid(prefix.size()).contains(u"fe80::1"_s))
+                << failure.text().toStdString();
+        }
+    }
 }
 
 TEST(CurlTransport, RefusesEverythingButPlainHttp)

@@ -310,4 +310,29 @@ TEST_F(TF_MainAutopilot, WithTheBestStrategyAutomaticStepsFetchOnlyWhatComesHome
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A game whose replies were not the ones the strategy expected leaves nothing behind: on the
+// next game's board it moves as it did when the window was new.
+TEST_F(TF_MainAutopilot, NewGamePlaysTheBestStrategyAsIfTheWindowWereNew)
+{
+    window.setBestAutopilot(true);
+    // As above: the greedy autopilot would step right, to the 30.
+    const auto board = [] {
+        return replyRows({{0, 0, u"++"_s}, {3, 0, u"30"_s}, {0, 1, u" 5"_s}});
+    };
+    const QString start = normalReply(7, 4, board(), u"1 1 0 0"_s);
+    startGame(start);
+    // The player went right instead of down, and the next move cost two.
+    server.reply(normalReply(7, 3, board(), u"2 1 0 0"_s));
+    clickStep();
+    server.reply(normalReply(7, 1, board(), u"1 1 0 0"_s));
+    clickStep();
+    const QStringList firstGame = moveLetters();
+    ASSERT_EQ(firstGame.size(), 2);
+
+    startGame(start);
+    server.reply(normalReply(7, 3, board(), u"1 2 5 0"_s));
+    clickStep();
+    EXPECT_EQ(server.urls().last(), Url + firstGame.first()) << firstGame.join(u' ').toStdString();
+}
+
 } // namespace

@@ -38,6 +38,24 @@ QString captionOf(const QWidget *widget)
     return {};
 }
 
+// The group box alone, without its controls.
+QImage pictureOf(QGroupBox *box)
+{
+    QImage picture(box->size(), QImage::Format_RGB32);
+    box->render(&picture, {}, {}, QWidget::DrawWindowBackground);
+    return picture;
+}
+
+// The row of the frame's top line, found beyond the caption's end.
+int frameTop(const QImage &picture, QRgb background)
+{
+    const int x = picture.width() - 8;
+    int top = 0;
+    while (top < picture.height() && picture.pixel(x, top) == background)
+        ++top;
+    return top;
+}
+
 } // namespace
 
 TEST_F(TF_MainLayout, EveryControlStandsWhereTheDesignPutsItWithItsCaptionAndState)
@@ -285,18 +303,12 @@ TEST_F(TF_MainLayout, GroupBoxFramesRunThroughTheirCaptionsAndCrossNoControl)
     for (const char *name : {"GroupBox1", "GB_Pohyb", "GB_UI"}) {
         SCOPED_TRACE(name);
         QGroupBox *box = control<QGroupBox>(name);
-        // The box alone, without its controls.
-        QImage picture(box->size(), QImage::Format_RGB32);
-        box->render(&picture, {}, {}, QWidget::DrawWindowBackground);
+        const QImage picture = pictureOf(box);
         const QRgb background = picture.pixel(box->width() / 2, box->height() / 2);
 
-        // The top line, found beyond the caption's end, lies in the caption's middle row.
-        const int x = box->width() - 8;
-        int top = 0;
-        while (top < box->height() && picture.pixel(x, top) == background)
-            ++top;
+        // The top line lies in the caption's middle row.
         const int captionHeight = QFontMetrics(box->font()).height();
-        EXPECT_NEAR(top, captionHeight / 2, 1);
+        EXPECT_NEAR(frameTop(picture, background), captionHeight / 2, 1);
 
         for (const QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             SCOPED_TRACE(child->objectName().toStdString());
@@ -311,5 +323,25 @@ TEST_F(TF_MainLayout, GroupBoxFramesRunThroughTheirCaptionsAndCrossNoControl)
                 }
             }
         }
+    }
+}
+
+TEST_F(TF_MainLayout, GroupBoxCaptionsStandEightPixelsInWhereTheTopLineBreaksOff)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *name : {"GroupBox1", "GB_Pohyb", "GB_UI"}) {
+        SCOPED_TRACE(name);
+        QGroupBox *box = control<QGroupBox>(name);
+        const QImage picture = pictureOf(box);
+        const QRgb background = picture.pixel(box->width() / 2, box->height() / 2);
+        const int top = frameTop(picture, background);
+        // The caption's blanks, at its two ends, keep the line off its letters.
+        constexpr int Indent = 8;
+        const int end = Indent + QFontMetrics(box->font()).horizontalAdvance(box->title());
+        EXPECT_NE(picture.pixel(Indent - 1, top), background);
+        EXPECT_EQ(picture.pixel(Indent, top), background);
+        EXPECT_EQ(picture.pixel(end - 1, top), background);
+        EXPECT_NE(picture.pixel(end, top), background);
     }
 }

@@ -3,6 +3,7 @@
 #include "window/boardpicture.h"
 #include "window/boardview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -185,6 +186,30 @@ TEST_F(TF_MainControls, TogglingKeyboardModeAppliesTheRulesAtOnce)
     clickKeyboardBox();
     EXPECT_EQ(states(), (ControlStates{true, true, true, false, true, true}));
     EXPECT_EQ(server.urls().size(), 1);
+}
+
+TEST_F(TF_MainControls, ACheckBoxTogglesOnAClickAtItsCornersAndEdges)
+{
+    startGame(normalReply(7, 50, replyRows(), Middle));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *name : {"CHB_Keyboard", "CHB_AutoUI"}) {
+        SCOPED_TRACE(name);
+        QCheckBox *box = control<QCheckBox>(name);
+        const QRect whole = box->rect();
+        // Screen readers report the clickable area as the control's.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->rect(), QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
+        for (const QPoint point : {whole.topLeft(), whole.topRight(), whole.bottomLeft(),
+                                   whole.bottomRight(), QPoint(whole.center().x(), whole.bottom()),
+                                   QPoint(whole.right(), whole.center().y())}) {
+            SCOPED_TRACE(testing::Message() << point.x() << ", " << point.y());
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, {}, point);
+            EXPECT_NE(box->isChecked(), before);
+        }
+    }
 }
 
 TEST_F(TF_MainControls, BeforeAnyGameKeyboardModeChangesNothing)

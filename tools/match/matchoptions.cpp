@@ -4,11 +4,7 @@
 #include <utility>
 
 const char matchUsage[] =
-    "Použití: poklady-match [--host ADRESA] [--port ČÍSLO] [--games POČET]\n"
-    "                       [--strategy greedy|plan|best] [--local [--seed ČÍSLO]\n"
-    "                       [--rival] [--treasures POČET] [--moves POČET]] [--json]\n"
-    "                       [--save SLOŽKA] [--jobs POČET] [--watch [--delay MS]]\n"
-    "                       [--timeout S]\n"
+    "Použití: poklady-match [volby]\n"
     "\n"
     "Odehraje autopilotem celé hry proti hernímu serveru, bez okna, a vypíše,\n"
     "co která hra přinesla, a souhrn.\n"
