@@ -2,22 +2,32 @@
 
 #include "base/failure.h"
 #include "boardtext.h"
+#include "botplayer.h"
+#include "entrantsreport.h"
+#include "gamerecord.h"
+#include "livechildren.h"
 #include "localserver.h"
 #include "matchgame.h"
 #include "matchoptions.h"
 #include "matchreport.h"
 #include "progressbar.h"
+#include "replay.h"
 #include "replyarchive.h"
 #include "transport/curltransport.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -39,37 +49,140 @@ void showReply(const ReplySeen &seen, std::int32_t delayMs, bool terminal)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 }
 
-GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
+// Where the entrant's games are saved: the folder itself, or one per entrant when several play.
+QString entrantSaveDir(const MatchOptions &options, std::size_t entrant)
+{
+    if (options.entrants.size() < 2)
+        return options.saveDir;
+    return QDir(options.saveDir).filePath(QStringLiteral("entrant-%1").arg(entrant + 1));
+}
+
+nlohmann::ordered_json entrantManifest(const MatchOptions &options, std::size_t index)
+{
+    const Entrant &entrant = options.entrants[index];
+    nlohmann::ordered_json manifest = {{"number", index + 1}};
+    if (entrant.strategy) {
+        manifest["strategy"] = strategyName(*entrant.strategy);
+    } else {
+        manifest["bot"] = entrant.botText.toStdString();
+        manifest["botTime"] = options.botTimeMs;
+    }
+    return manifest;
+}
+
+struct GamePlace
+{
+    std::size_t entrant = 0;
+    std::int32_t number = 1;
+    std::optional<std::uint64_t> seed;
+};
+
+GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
                             HttpTransport &transport)
 {
-    GameSetup setup{options.host, options.port, options.strategy};
+    const Entrant &entrant = options.entrants[place.entrant];
+    GameSetup setup{options.host, options.port, entrant.strategy.value_or(options.strategy)};
+    std::optional<ReplyArchive> archive;
+    std::optional<GameRecord> record;
+    QByteArray contentType;
+    GameResult result;
     try {
         std::optional<LocalServer> server;
         if (options.local) {
             // Each game has a server of its own, so that its board follows from its seed
             // alone, whichever job plays it.
-            server.emplace(LocalServerSettings{
-                options.seed ? std::optional(*options.seed + static_cast<std::uint64_t>(number - 1))
-                             : std::nullopt,
-                options.rival, options.treasures, options.moves});
+            server.emplace(
+                LocalServerSettings{place.seed, options.rival, options.treasures, options.moves});
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = server->port();
         }
-        std::optional<ReplyArchive> archive;
-        if (!options.saveDir.isEmpty())
-            archive.emplace(options.saveDir, number);
+        if (!options.saveDir.isEmpty()) {
+            archive.emplace(entrantSaveDir(options, place.entrant), place.number);
+            record.emplace(archive->folder());
+        }
+        std::optional<QTemporaryDir> scratch;
+        std::optional<BotPlayer> bot;
+        if (!entrant.strategy) {
+            BotLaunch launch;
+            launch.arguments = botArguments(entrant.bot, QDir::currentPath());
+            if (archive) {
+                launch.workingDir = QDir(archive->folder()).filePath(QStringLiteral("bot"));
+                launch.stderrFile =
+                    QDir(archive->folder()).filePath(QStringLiteral("bot-stderr.txt"));
+            } else {
+                scratch.emplace(
+                    QDir(QDir::tempPath()).filePath(QStringLiteral("poklady-bot-XXXXXX")));
+                launch.workingDir = scratch->path();
+            }
+            if (!scratch && !QDir().mkpath(launch.workingDir))
+                throw Failure(QStringLiteral("Pracovní složku bota %1 nelze vytvořit.")
+                                  .arg(launch.workingDir));
+            if (scratch && !scratch->isValid())
+                throw Failure(QStringLiteral("Pracovní složku bota nelze vytvořit."));
+            launch.environment = {
+                {QStringLiteral("POKLADY_MATCH_DIR"), QDir::currentPath()},
+                {QStringLiteral("POKLADY_BOT_TIME"), QString::number(options.botTimeMs)}};
+            bot.emplace(launch, std::chrono::milliseconds(options.botTimeMs));
+            setup.player = &*bot;
+        }
         const bool terminal = isatty(STDOUT_FILENO) == 1;
-        return playGame(transport, setup, [&](const ReplySeen &seen) {
-            if (archive)
+        result = playGame(transport, setup, [&](const ReplySeen &seen) {
+            if (archive) {
+                if (contentType.isNull())
+                    contentType = seen.reply.contentType;
                 archive->save(seen.reply.bytes);
+                record->addRequest(seen.move);
+            }
             if (options.watch)
                 showReply(seen, options.delayMs, terminal);
         });
     } catch (const Failure &failure) {
-        GameResult result;
         result.reason = failure.text();
-        return result;
     }
+    if (record) {
+        nlohmann::ordered_json line = gameJson(static_cast<std::size_t>(place.number), result);
+        line["rival"] = result.rivalDelivered ? nlohmann::ordered_json(*result.rivalDelivered)
+                                              : nlohmann::ordered_json(nullptr);
+        try {
+            record->writeManifest(
+                {{"program", "poklady-match " POKLADY_VERSION},
+                 {"game", place.number},
+                 {"entrant", entrantManifest(options, place.entrant)},
+                 {"server",
+                  {{"local", options.local},
+                   {"host", setup.host.toStdString()},
+                   {"port", setup.port},
+                   {"seed", place.seed ? nlohmann::ordered_json(*place.seed) : nullptr},
+                   {"rival", options.rival},
+                   {"treasures",
+                    options.treasures ? nlohmann::ordered_json(*options.treasures) : nullptr},
+                   {"moves", options.moves ? nlohmann::ordered_json(*options.moves) : nullptr}}},
+                 {"contentType", contentType.toStdString()},
+                 {"result", line}});
+        } catch (const Failure &failure) {
+            if (endedWell(result)) {
+                result.ending = GameEnding::failure;
+                result.reason = failure.text();
+            }
+        }
+    }
+    return result;
+}
+
+int replay(const MatchOptions &options)
+{
+    SavedGame game;
+    try {
+        game = readSavedGame(options.replayDir);
+    } catch (const Failure &failure) {
+        std::cerr << failure.text().toStdString() << "\n";
+        return usageExitCode;
+    }
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    const GameResult result = replayGame(
+        game, [&](const ReplySeen &seen) { showReply(seen, options.delayMs, terminal); });
+    std::cout << gameLines({result});
+    return endedWell(result) ? 0 : failedGameExitCode;
 }
 
 } // namespace
@@ -92,53 +205,90 @@ int main(int argc, char *argv[])
         std::cerr << error->text.toStdString() << "\n\n" << matchUsage;
         return usageExitCode;
     }
-    const MatchOptions &options = std::get<MatchOptions>(parsed);
+    MatchOptions options = std::get<MatchOptions>(parsed);
+    if (!options.replayDir.isEmpty())
+        return replay(options);
     if (!options.saveDir.isEmpty()) {
-        if (const std::optional<QString> occupied =
-                occupiedGameFolder(options.saveDir, options.games)) {
-            std::cerr << QStringLiteral("Složka %1 už obsahuje odpovědi jiné hry; zvolte jinou "
-                                        "složku pro --save nebo ji vyprázdněte.")
-                             .arg(*occupied)
-                             .toStdString()
-                      << "\n";
-            return usageExitCode;
+        for (std::size_t entrant = 0; entrant < options.entrants.size(); ++entrant) {
+            if (const std::optional<QString> occupied =
+                    occupiedGameFolder(entrantSaveDir(options, entrant), options.games)) {
+                std::cerr << QStringLiteral("Složka %1 už obsahuje odpovědi jiné hry; zvolte jinou "
+                                            "složku pro --save nebo ji vyprázdněte.")
+                                 .arg(*occupied)
+                                 .toStdString()
+                          << "\n";
+                return usageExitCode;
+            }
         }
     }
-    if (options.local)
-        stopLocalServersOnSignals();
+    const bool bots = std::any_of(options.entrants.begin(), options.entrants.end(),
+                                  [](const Entrant &entrant) { return !entrant.strategy; });
+    // A bot that stops reading must not end this program by a broken pipe.
+    if (bots)
+        signal(SIGPIPE, SIG_IGN);
+    if (options.local || bots)
+        stopChildrenOnSignals();
+    // Several entrants play the same boards, so the seeds are chosen once for all.
+    std::optional<std::uint64_t> firstSeed = options.seed;
+    if (options.local && !firstSeed && options.entrants.size() > 1)
+        firstSeed = std::random_device()();
 
-    std::vector<GameResult> results(static_cast<std::size_t>(options.games));
-    std::atomic<std::int32_t> nextGame = 0;
+    const std::size_t entrants = options.entrants.size();
+    const std::size_t games = static_cast<std::size_t>(options.games);
+    std::vector<std::vector<GameResult>> results(entrants, std::vector<GameResult>(games));
+    std::atomic<std::size_t> nextGame = 0;
+    const std::size_t tasks = entrants * games;
     const auto started = std::chrono::steady_clock::now();
     {
         std::optional<ProgressBar> progress;
         if (!options.watch)
-            progress.emplace(results.size());
+            progress.emplace(tasks);
         const auto playGames = [&] {
             CurlTransport transport;
-            for (std::int32_t i = nextGame++; i < options.games; i = nextGame++) {
-                results[static_cast<std::size_t>(i)] = playNumberedGame(options, i + 1, transport);
+            for (std::size_t i = nextGame++; i < tasks; i = nextGame++) {
+                // Game by game, each entrant in turn, so that the entrants advance together.
+                GamePlace place{i % entrants, static_cast<std::int32_t>(i / entrants + 1),
+                                std::nullopt};
+                if (firstSeed)
+                    place.seed = *firstSeed + static_cast<std::uint64_t>(place.number - 1);
+                results[place.entrant][static_cast<std::size_t>(place.number - 1)] =
+                    playNumberedGame(options, place, transport);
                 if (progress)
                     progress->advance();
             }
         };
         std::vector<std::jthread> jobs;
-        for (std::int32_t i = 1; i < std::min(options.jobs, options.games); ++i)
+        for (std::size_t i = 1; i < std::min(static_cast<std::size_t>(options.jobs), tasks); ++i)
             jobs.emplace_back(playGames);
         playGames();
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const MatchSummary summary = summarize(results, seconds);
-    if (options.json)
-        std::cout << matchJson(results, summary)
-                         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-                  << "\n";
-    else
-        std::cout << matchTable(results, summary);
-    for (const GameResult &game : results)
-        if (!endedWell(game))
-            return failedGameExitCode;
+    if (reportsEntrants(options)) {
+        EntrantsRun run;
+        for (std::size_t i = 0; i < entrants; ++i)
+            run.entrants.push_back({options.entrants[i], results[i]});
+        run.seconds = seconds;
+        run.firstSeed = firstSeed;
+        if (options.json)
+            std::cout << entrantsJson(run).dump(2, ' ', false,
+                                                nlohmann::json::error_handler_t::replace)
+                      << "\n";
+        else
+            std::cout << entrantsTable(run);
+    } else {
+        const MatchSummary summary = summarize(results.front(), seconds);
+        if (options.json)
+            std::cout << matchJson(results.front(), summary)
+                             .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << "\n";
+        else
+            std::cout << matchTable(results.front(), summary);
+    }
+    for (const std::vector<GameResult> &entrant : results)
+        for (const GameResult &game : entrant)
+            if (!endedWell(game))
+                return failedGameExitCode;
     return 0;
 }

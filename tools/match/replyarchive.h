@@ -17,6 +17,8 @@ public:
     // The reply's body byte for byte as received; throws Failure when it cannot be written.
     void save(const QByteArray &body);
 
+    const QString &folder() const { return m_folder; }
+
 private:
     QString m_folder;
     std::int32_t m_count = 0;
