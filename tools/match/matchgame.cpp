@@ -89,7 +89,8 @@ GameResult MatchGame::play()
         if (result.delivered != m_state.Delivered)
             result.carried = 0;
     }
-    if (m_rival)
+    // Some servers name the rival's figure at the end alone.
+    if (m_rival || (m_gameOver && m_gameOver->contains(QStringLiteral("soupeř odnesl"))))
         result.rivalDelivered = m_gameOver
                                     ? rivalDeliveredAtEnd(*m_gameOver, m_state.RivalDelivered)
                                     : m_state.RivalDelivered;
