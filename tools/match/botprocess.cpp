@@ -21,6 +21,8 @@ namespace {
 
 // How often the end of a bot is looked for while its output is also watched.
 constexpr auto ExitPoll = std::chrono::milliseconds(5);
+// How often a bot that is silent is checked for having ended.
+constexpr auto ExitCheck = std::chrono::milliseconds(50);
 
 QString spawnErrorText(int error)
 {
@@ -187,10 +189,17 @@ std::optional<std::string> BotProcess::receiveLine(Clock::time_point deadline, B
         }
         pollfd waiting[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
         const int left = millisecondsUntil(deadline);
-        const int ready = left == 0 ? 0 : poll(waiting, m_err >= 0 ? 2 : 1, left);
-        if (ready == 0) {
+        if (left == 0) {
             silence = BotSilence::timedOut;
             return std::nullopt;
+        }
+        // A bot whose children keep its output open has still ended when it exits.
+        const int ready =
+            poll(waiting, m_err >= 0 ? 2 : 1, std::min(left, static_cast<int>(ExitCheck.count())));
+        if (ready == 0) {
+            if (waitForExit(Clock::now()))
+                closeFd(m_out);
+            continue;
         }
         if (ready < 0)
             continue;
