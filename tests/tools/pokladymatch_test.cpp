@@ -293,12 +293,98 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
         EXPECT_EQ(replay["outcomes"].back(), "game-over");
         EXPECT_EQ(replay["messages"].back(), line["message"]);
         EXPECT_EQ(replay["state"]["GameId"], -1);
+        // Each reply beside the request that asked for it.
+        ASSERT_EQ(replay["requests"].size(), files.size());
+        EXPECT_EQ(replay["requests"][0], "start");
+        EXPECT_EQ(replay["requests"][1].get<std::string>().size(), 1u);
         // The state keeps the counters of the reply before the last.
         EXPECT_EQ(replay["state"]["MovesLeft"], 100 - moves + 1);
         if (line["delivered"] == replay["state"]["Delivered"])
             EXPECT_EQ(replay["state"]["Carried"], line["carried"]);
         else
             EXPECT_EQ(line["carried"], 0);
+    }
+}
+
+TEST(PokladyMatch, ReplayShowsTheSavedGameAsWatchShowedItAndScoresItAgain)
+{
+    QTemporaryDir dir;
+    const QStringList watched{QStringLiteral("--watch"), QStringLiteral("--delay"),
+                              QStringLiteral("0"), QStringLiteral("--save"), dir.path()};
+    const ProgramRun played =
+        match(seeded("best", 1, 1) + watched + QStringList{QStringLiteral("--rival")});
+    ASSERT_EQ(played.exitCode, 0) << played.err.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("game-0001"));
+    const ProgramRun replayed =
+        match({QStringLiteral("--replay"), folder, QStringLiteral("--delay"), QStringLiteral("0")});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err.toStdString();
+    // The same boards, then the game's line as the run's table gave it.
+    const qsizetype table = played.out.indexOf("   hra     id");
+    ASSERT_GT(table, 0);
+    const QByteArray gameLine = played.out.mid(table).split('\n')[1];
+    EXPECT_EQ(replayed.out, played.out.left(table) +
+                                "   hra     id  tahy  nese  odneseno  "
+                                "optimum  konec\n" +
+                                gameLine + "\n");
+
+    QFile manifestFile(QDir(folder).filePath(QStringLiteral("game.json")));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const json manifest = json::parse(manifestFile.readAll().toStdString());
+    EXPECT_EQ(manifest["program"], "poklady-match " POKLADY_VERSION);
+    EXPECT_EQ(manifest["entrant"]["strategy"], "best");
+    EXPECT_EQ(manifest["server"]["seed"], 20261222u);
+    EXPECT_EQ(manifest["server"]["rival"], true);
+    EXPECT_EQ(manifest["result"]["ending"], "konec hry");
+    EXPECT_EQ(manifest["result"]["rival"].is_number(), true);
+
+    const ProgramRun old = match({QStringLiteral("--replay"), dir.path()});
+    EXPECT_EQ(old.exitCode, 2);
+    EXPECT_TRUE(old.err.contains("neobsahuje tahy hry (moves.txt)")) << old.err.toStdString();
+}
+
+TEST(PokladyMatch, SeveralEntrantsPlayTheSameBoardsAsEachAlone)
+{
+    const json both = matchJson(seeded("greedy,best", 4, 3));
+    ASSERT_EQ(both["entrants"].size(), 2u);
+    EXPECT_EQ(both["entrants"][0]["strategy"], "greedy");
+    EXPECT_EQ(both["entrants"][1]["strategy"], "best");
+    EXPECT_EQ(both["summary"]["firstSeed"], 20261222u);
+    for (const char *strategy : {"greedy", "best"}) {
+        SCOPED_TRACE(strategy);
+        json alone = matchJson(seeded(strategy, 4, 1))["games"];
+        json inRun = both["entrants"][strategy == std::string("greedy") ? 0 : 1]["games"];
+        for (json &game : inRun)
+            EXPECT_EQ(game.erase("rival"), 1u);
+        EXPECT_EQ(inRun, alone);
+    }
+    double sum = 0;
+    int won = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int difference = both["entrants"][0]["games"][i]["delivered"].get<int>() -
+                               both["entrants"][1]["games"][i]["delivered"].get<int>();
+        sum += difference;
+        won += difference > 0;
+    }
+    EXPECT_DOUBLE_EQ(both["pairs"][0]["meanDifference"].get<double>(), sum / 4);
+    EXPECT_EQ(both["pairs"][0]["record"]["won"], won);
+
+    // Without a seed one is chosen for all: the entrants' first replies are the same boards.
+    QTemporaryDir dir;
+    const ProgramRun run =
+        match({QStringLiteral("--local"), QStringLiteral("--rival"), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--strategy"), QStringLiteral("greedy,plan"),
+               QStringLiteral("--save"), dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\nHráč 2: plan\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\nproti soupeři ")) << run.out.toStdString();
+    for (const char *game : {"game-0001", "game-0002"}) {
+        QFile first(QDir(dir.filePath(QStringLiteral("entrant-1")))
+                        .filePath(QString::fromUtf8(game) + QStringLiteral("/reply-0001.txt")));
+        QFile second(QDir(dir.filePath(QStringLiteral("entrant-2")))
+                         .filePath(QString::fromUtf8(game) + QStringLiteral("/reply-0001.txt")));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll(), second.readAll()) << game;
     }
 }
 
