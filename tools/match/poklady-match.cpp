@@ -70,6 +70,30 @@ nlohmann::ordered_json entrantManifest(const MatchOptions &options, std::size_t 
     return manifest;
 }
 
+// The bot's start in a folder of its own: under the game's saved folder when there is one,
+// else in scratch, a temporary folder removed with the game.
+BotLaunch botLaunch(const MatchOptions &options, const Entrant &entrant, const QString &gameFolder,
+                    std::optional<QTemporaryDir> &scratch)
+{
+    BotLaunch launch;
+    launch.arguments = botArguments(entrant.bot, QDir::currentPath());
+    if (!gameFolder.isEmpty()) {
+        launch.workingDir = QDir(gameFolder).filePath(QStringLiteral("bot"));
+        launch.stderrFile = QDir(gameFolder).filePath(QStringLiteral("bot-stderr.txt"));
+        if (!QDir().mkpath(launch.workingDir))
+            throw Failure(
+                QStringLiteral("Pracovní složku bota %1 nelze vytvořit.").arg(launch.workingDir));
+    } else {
+        scratch.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("poklady-bot-XXXXXX")));
+        if (!scratch->isValid())
+            throw Failure(QStringLiteral("Pracovní složku bota nelze vytvořit."));
+        launch.workingDir = scratch->path();
+    }
+    launch.environment = {{QStringLiteral("POKLADY_MATCH_DIR"), QDir::currentPath()},
+                          {QStringLiteral("POKLADY_BOT_TIME"), QString::number(options.botTimeMs)}};
+    return launch;
+}
+
 struct GamePlace
 {
     std::size_t entrant = 0;
@@ -87,15 +111,6 @@ GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
     QByteArray contentType;
     GameResult result;
     try {
-        std::optional<LocalServer> server;
-        if (options.local) {
-            // Each game has a server of its own, so that its board follows from its seed
-            // alone, whichever job plays it.
-            server.emplace(
-                LocalServerSettings{place.seed, options.rival, options.treasures, options.moves});
-            setup.host = QStringLiteral("127.0.0.1");
-            setup.port = server->port();
-        }
         if (!options.saveDir.isEmpty()) {
             archive.emplace(entrantSaveDir(options, place.entrant), place.number);
             record.emplace(archive->folder());
@@ -103,27 +118,19 @@ GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
         std::optional<QTemporaryDir> scratch;
         std::optional<BotPlayer> bot;
         if (!entrant.strategy) {
-            BotLaunch launch;
-            launch.arguments = botArguments(entrant.bot, QDir::currentPath());
-            if (archive) {
-                launch.workingDir = QDir(archive->folder()).filePath(QStringLiteral("bot"));
-                launch.stderrFile =
-                    QDir(archive->folder()).filePath(QStringLiteral("bot-stderr.txt"));
-            } else {
-                scratch.emplace(
-                    QDir(QDir::tempPath()).filePath(QStringLiteral("poklady-bot-XXXXXX")));
-                launch.workingDir = scratch->path();
-            }
-            if (!scratch && !QDir().mkpath(launch.workingDir))
-                throw Failure(QStringLiteral("Pracovní složku bota %1 nelze vytvořit.")
-                                  .arg(launch.workingDir));
-            if (scratch && !scratch->isValid())
-                throw Failure(QStringLiteral("Pracovní složku bota nelze vytvořit."));
-            launch.environment = {
-                {QStringLiteral("POKLADY_MATCH_DIR"), QDir::currentPath()},
-                {QStringLiteral("POKLADY_BOT_TIME"), QString::number(options.botTimeMs)}};
-            bot.emplace(launch, std::chrono::milliseconds(options.botTimeMs));
+            bot.emplace(
+                botLaunch(options, entrant, archive ? archive->folder() : QString(), scratch),
+                std::chrono::milliseconds(options.botTimeMs));
             setup.player = &*bot;
+        }
+        std::optional<LocalServer> server;
+        if (options.local) {
+            // Each game has a server of its own, so that its board follows from its seed
+            // alone, whichever job plays it. It starts while the bot does.
+            server.emplace(
+                LocalServerSettings{place.seed, options.rival, options.treasures, options.moves});
+            setup.host = QStringLiteral("127.0.0.1");
+            setup.port = server->port();
         }
         const bool terminal = isatty(STDOUT_FILENO) == 1;
         result = playGame(transport, setup, [&](const ReplySeen &seen) {
