@@ -123,10 +123,13 @@ TEST_F(BotGames, TheExampleBotsPlayWholeGamesFromTheirOwnFolder)
         QStringLiteral(POKLADY_EXAMPLES),
         local(3, 3) + QStringList{QStringLiteral("--bot"), QStringLiteral("python3 greedy.py"),
                                   QStringLiteral("--bot"), QStringLiteral("./sweeper.sh"),
+                                  QStringLiteral("--bot"),
+                                  QStringLiteral("python3 \"$POKLADY_MATCH_DIR/greedy.py\" "
+                                                 "2> /dev/null"),
                                   QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
     const json report = json::parse(run.out.toStdString());
-    ASSERT_EQ(report["entrants"].size(), 2u);
+    ASSERT_EQ(report["entrants"].size(), 3u);
     EXPECT_EQ(report["entrants"][0]["bot"], "python3 greedy.py");
     for (const json &entrant : report["entrants"]) {
         SCOPED_TRACE(entrant["bot"].get<std::string>());
@@ -138,6 +141,8 @@ TEST_F(BotGames, TheExampleBotsPlayWholeGamesFromTheirOwnFolder)
     }
     // The Python bot plays as greedy does, well enough to bring treasures home.
     EXPECT_GT(report["entrants"][0]["summary"]["delivered"]["min"], 0);
+    // Through the shell, which finds it by the variable, it plays the same games.
+    EXPECT_EQ(report["entrants"][2]["games"], report["entrants"][0]["games"]);
 }
 
 TEST_F(BotGames, AMisbehavingBotCostsItsOwnGamesOnlyWithItsReason)

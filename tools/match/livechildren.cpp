@@ -30,6 +30,8 @@ sigset_t stopSignals()
     sigemptyset(&stopSet);
     sigaddset(&stopSet, SIGINT);
     sigaddset(&stopSet, SIGTERM);
+    // A closed terminal too: bots in groups of their own would not hear of it.
+    sigaddset(&stopSet, SIGHUP);
     return stopSet;
 }
 

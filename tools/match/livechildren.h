@@ -31,6 +31,6 @@ private:
     std::size_t m_slot;
 };
 
-// SIGINT and SIGTERM then stop every live child before the program ends by the signal.
+// SIGINT, SIGTERM and SIGHUP then stop every live child before the program ends by the signal.
 // Call it before any other thread starts.
 void stopChildrenOnSignals();

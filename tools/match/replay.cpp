@@ -11,9 +11,13 @@ std::optional<QString> savedFailure(const SavedGame &game)
         !game.manifest["result"].is_object())
         return std::nullopt;
     const nlohmann::json &result = game.manifest["result"];
-    if (result.value("ending", "") != "chyba")
+    const auto text = [&result](const char *key) {
+        return result.contains(key) && result[key].is_string() ? result[key].get<std::string>()
+                                                               : std::string();
+    };
+    if (text("ending") != "chyba")
         return std::nullopt;
-    return QString::fromStdString(result.value("message", ""));
+    return QString::fromStdString(text("message"));
 }
 
 class SavedReplies : public HttpTransport
