@@ -17,7 +17,7 @@ struct Slot
 };
 
 // Each job runs one server and one bot at a time, and jobs are at most 256.
-constexpr std::size_t SlotCount = 1024;
+constexpr std::size_t SlotCount = 512;
 std::array<Slot, SlotCount> liveChildren{};
 std::mutex slotMutex;
 
