@@ -1,6 +1,7 @@
 // A Python bot beside the built-in greedy: 100 games with --jobs 8 each, through poklady-match
 // on its local servers, and the interpreter's own start-up, which every game of the bot pays
-// once. Both runs play the same boards, so the difference is the bot's cost.
+// once: 100 "python3 -c pass", 8 at a time, as the jobs start them. Both runs play the same
+// boards, so the difference is the bot's cost.
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -26,6 +27,23 @@ double timed(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// Seconds for Games interpreters that do nothing, Jobs at a time.
+double startUps()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int started = 0; started < Games; started += Jobs) {
+        std::vector<QProcess> processes(static_cast<std::size_t>(std::min(Jobs, Games - started)));
+        for (QProcess &process : processes)
+            process.start(QStringLiteral("python3"),
+                          {QStringLiteral("-c"), QStringLiteral("pass")});
+        for (QProcess &process : processes)
+            if (!process.waitForFinished(60000) || process.exitCode() != 0)
+                return -1;
+    }
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -55,9 +73,7 @@ int main()
     for (int round = 0; round < Rounds; ++round) {
         greedyTimes.push_back(timed(match, greedy));
         botTimes.push_back(timed(match, bot));
-        for (int i = 0; i < 5; ++i)
-            startTimes.push_back(
-                timed(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("pass")}));
+        startTimes.push_back(startUps());
     }
     if (std::min({*std::min_element(greedyTimes.begin(), greedyTimes.end()),
                   *std::min_element(botTimes.begin(), botTimes.end()),
@@ -68,14 +84,12 @@ int main()
     const double greedySeconds = median(greedyTimes);
     const double botSeconds = median(botTimes);
     const double startSeconds = median(startTimes);
-    // Each job starts its games' interpreters one after another.
-    const double expected = greedySeconds + startSeconds * Games / Jobs;
+    const double expected = greedySeconds + startSeconds;
     std::printf("%d games, --jobs %d, medians of %d runs\n", Games, Jobs, Rounds);
-    std::printf("built-in greedy:            %7.3f s\n", greedySeconds);
-    std::printf("Python bot (greedy.py):     %7.3f s\n", botSeconds);
-    std::printf("python3 -c pass start-up:   %7.3f s a game, %.3f s for a job's %.1f games\n",
-                startSeconds, startSeconds * Games / Jobs, static_cast<double>(Games) / Jobs);
-    std::printf("greedy + start-ups:         %7.3f s; the bot at %.2fx of that\n", expected,
-                botSeconds / expected);
+    std::printf("built-in greedy:                      %7.3f s\n", greedySeconds);
+    std::printf("Python bot (greedy.py):               %7.3f s\n", botSeconds);
+    std::printf("%d python3 -c pass, %d at a time:     %7.3f s\n", Games, Jobs, startSeconds);
+    std::printf("greedy + those start-ups:             %7.3f s; the bot at %.2fx of that\n",
+                expected, botSeconds / expected);
     return 0;
 }
