@@ -56,19 +56,24 @@ void closeFd(int &fd)
 
 BotProcess::BotProcess(const BotLaunch &launch)
 {
-    int in[2];
-    int out[2];
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
     int err[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
+            closeFd(*fd);
+    };
     const bool ownErrors = !launch.stderrFile.isEmpty();
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
-        (ownErrors && pipe2(err, O_CLOEXEC) != 0))
+        (ownErrors && pipe2(err, O_CLOEXEC) != 0)) {
+        closeAll();
         throw Failure(QStringLiteral("Bota nelze spustit: nelze vytvořit rouru."));
+    }
     if (ownErrors) {
         m_errFile = open(launch.stderrFile.toLocal8Bit().constData(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (m_errFile < 0) {
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-                close(fd);
+            closeAll();
             throw Failure(QStringLiteral("Soubor %1 nelze zapsat.").arg(launch.stderrFile));
         }
     }
