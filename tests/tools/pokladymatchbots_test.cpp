@@ -241,4 +241,20 @@ TEST_F(BotGames, SaveKeepsTheBotsFolderAndErrorOutputBesideTheGame)
     expectNoneRunning();
 }
 
+TEST_F(BotGames, WithoutSaveTheBotWritesToThisProgramsErrorOutputFromAFolderOfItsOwn)
+{
+    const ProgramRun run = matchIn(
+        m_dir.path(),
+        local(1, 1) + QStringList{QStringLiteral("--bot"),
+                                  bot("asks", "echo \"folder $PWD\" >&2\nreply; echo x\n")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    ASSERT_TRUE(err.startsWith(QStringLiteral("folder /"))) << err.toStdString();
+    const QString folder = err.section(u'\n', 0, 0).mid(7);
+    EXPECT_NE(folder, QDir(m_dir.path()).canonicalPath());
+    // A temporary folder, gone with the game.
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    expectNoneRunning();
+}
+
 } // namespace
