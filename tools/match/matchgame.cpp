@@ -89,7 +89,7 @@ GameResult MatchGame::play()
         if (result.delivered != m_state.Delivered)
             result.carried = 0;
     }
-    // Some servers name the rival's figure at the end alone.
+    // A rival may show in the last line alone, as when the game ends at its first reply.
     if (m_rival || (m_gameOver && m_gameOver->contains(QStringLiteral("soupeř odnesl"))))
         result.rivalDelivered = m_gameOver
                                     ? rivalDeliveredAtEnd(*m_gameOver, m_state.RivalDelivered)

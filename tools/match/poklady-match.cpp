@@ -1,4 +1,4 @@
-// poklady-match: the autopilot plays whole games headless and reports what each brought.
+// poklady-match: the autopilot or bots play whole games headless and report what each brought.
 
 #include "base/failure.h"
 #include "boardtext.h"
