@@ -188,6 +188,24 @@ TEST_F(BotGames, AMisbehavingBotCostsItsOwnGamesOnlyWithItsReason)
     expectNoneRunning();
 }
 
+TEST_F(BotGames, ABotThatFloodsInOneGamePlaysItsOtherGamesWell)
+{
+    // The first of its processes to take the mark floods; the others play as the example does.
+    const std::string body = "if mkdir '" + m_dir.filePath(QStringLiteral("mark")).toStdString() +
+                             "' 2> /dev/null; then reply; exec cat /dev/zero; fi\n"
+                             "exec python3 '" POKLADY_EXAMPLES "/greedy.py'\n";
+    const ProgramRun run = matchIn(
+        m_dir.path(), local(3, 1) + QStringList{QStringLiteral("--bot"), bot("once", body.c_str()),
+                                                QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const json games = json::parse(run.out.toStdString())["entrants"][0]["games"];
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0]["message"], "Bot poslal řádek delší než 256 bajtů.");
+    EXPECT_EQ(games[1]["ending"], "konec hry");
+    EXPECT_EQ(games[2]["ending"], "konec hry");
+    expectNoneRunning();
+}
+
 TEST_F(BotGames, CtrlCStopsEveryProcessOfTheBots)
 {
     QProcess process;
