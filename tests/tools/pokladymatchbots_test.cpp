@@ -152,6 +152,7 @@ TEST_F(BotGames, AMisbehavingBotCostsItsOwnGamesOnlyWithItsReason)
         QString command;
         const char *reason;
     } bots[] = {
+        {bot("sleeps", "sleep 1000\n"), "Bot neodpověděl do 10300 ms od spuštění."},
         {bot("hangs", "reply; echo D; reply; sleep 1000\n"), "Bot neodpověděl do 300 ms."},
         {bot("crashes", "reply; kill -SEGV $$\n"),
          "Bot skončil signálem 11 (SEGV), aniž odpověděl."},
