@@ -168,6 +168,74 @@ TEST(MatchGame, ReadsTheFinalDeliveryFromTheGameOverLine)
             QStringLiteral("Konec hry: žádný poklad nezbyl. Odneseno: 9, soupeř odnesl: 40."), 0),
         9);
     EXPECT_EQ(deliveredAtEnd(QStringLiteral("Konec hry"), 40), 40);
+    EXPECT_EQ(rivalDeliveredAtEnd(
+                  QStringLiteral("Konec hry: došly tahy. Odneseno: 9, soupeř odnesl: 40."), 3),
+              40);
+    EXPECT_EQ(rivalDeliveredAtEnd(QStringLiteral("Konec hry: došly tahy. Odneseno: 9."), 3), 3);
+}
+
+// Moves from a list, and every reply it was shown.
+class ListedPlayer : public ExternalPlayer
+{
+public:
+    explicit ListedPlayer(std::deque<TMove> moves) : m_moves(std::move(moves)) {}
+
+    std::optional<TMove> move(const HttpBody &reply) override
+    {
+        shown.push_back(QString::fromUtf8(reply.bytes));
+        if (m_moves.empty())
+            return std::nullopt;
+        const TMove next = m_moves.front();
+        m_moves.pop_front();
+        return next;
+    }
+    void ended(const HttpBody &reply) override { last = QString::fromUtf8(reply.bytes); }
+
+    std::vector<QString> shown;
+    QString last;
+
+private:
+    std::deque<TMove> m_moves;
+};
+
+TEST(MatchGame, AnExternalPlayerMovesAndSeesEveryReplyTheLastOneApart)
+{
+    const QString first = reply(10, {{{1, 0}, 5}}, {0, 0}, 0, 0);
+    const QString refused = QStringLiteral("Chyba: v cestě je zeď.\n");
+    const QString over = QStringLiteral("Konec hry: došly tahy. Odneseno: 0, soupeř odnesl: 4.\n");
+    ScriptedTransport transport({first, refused, over});
+    ListedPlayer player({TMove::nahoru, TMove::doprava, TMove::doleva});
+    GameSetup setup = greedy;
+    setup.player = &player;
+    const GameResult result = playGame(transport, setup);
+    EXPECT_EQ(transport.urls, (std::vector<QString>{start, move('N'), move('P')}));
+    EXPECT_EQ(player.shown, (std::vector<QString>{first, refused}));
+    EXPECT_EQ(player.last, over);
+    EXPECT_EQ(result.ending, GameEnding::gameOver);
+    EXPECT_EQ(result.moves, 1);
+    EXPECT_EQ(result.rivalDelivered, 4);
+
+    // Sending nothing ends the game as having nothing to fetch.
+    ScriptedTransport quiet({first});
+    ListedPlayer none({});
+    setup.player = &none;
+    EXPECT_EQ(playGame(quiet, setup).ending, GameEnding::nothingToFetch);
+    EXPECT_EQ(playGame(quiet, greedy).rivalDelivered, std::nullopt);
+}
+
+TEST(MatchGame, EndsAnExternalPlayersGameAfterTooManyRefusedMovesInARow)
+{
+    std::deque<std::variant<QString, Failure>> replies{reply(10, {{{1, 0}, 5}}, {0, 0}, 0, 0)};
+    for (int i = 0; i < RefusedMovesLimit; ++i)
+        replies.push_back(QStringLiteral("Chyba: tah mimo hrací plochu.\n"));
+    ScriptedTransport transport(replies);
+    ListedPlayer player(std::deque<TMove>(RefusedMovesLimit + 5, TMove::nahoru));
+    GameSetup setup = greedy;
+    setup.player = &player;
+    const GameResult result = playGame(transport, setup);
+    EXPECT_EQ(transport.urls.size(), static_cast<std::size_t>(RefusedMovesLimit + 1));
+    EXPECT_EQ(result.ending, GameEnding::failure);
+    EXPECT_EQ(result.reason, QStringLiteral("Server odmítl 100 tahů hráče za sebou."));
 }
 
 } // namespace

@@ -53,6 +53,40 @@ TEST(MatchOptions, ReadsEveryOptionWithItsValueNextOrAfterAnEqualsSign)
     EXPECT_EQ(local.delayMs, 250);
 }
 
+TEST(MatchOptions, ListsTheStrategiesThenTheBotsAsEntrants)
+{
+    const auto names = [](const MatchOptions &options) {
+        QStringList list;
+        for (const Entrant &entrant : options.entrants)
+            list << entrantName(entrant);
+        return list;
+    };
+    const auto single = std::get<MatchOptions>(parseMatchOptions(words("--strategy plan")));
+    EXPECT_EQ(names(single), QStringList{"plan"});
+    EXPECT_FALSE(reportsEntrants(single));
+
+    // A later --strategy replaces an earlier one, as before the lists.
+    const auto listed = std::get<MatchOptions>(
+        parseMatchOptions(words("--strategy plan --strategy best,greedy --bot=./a --bot ./b "
+                                "--bot-time 50")));
+    EXPECT_EQ(names(listed), (QStringList{"best", "greedy", "./a", "./b"}));
+    EXPECT_EQ(listed.strategy, MatchStrategy::best);
+    EXPECT_EQ(listed.botTimeMs, 50);
+    EXPECT_EQ(listed.entrants[3].bot.words, QStringList{"./b"});
+    EXPECT_TRUE(reportsEntrants(listed));
+
+    // A bot alone plays without the default strategy, and reports as an entrant.
+    const auto bot = std::get<MatchOptions>(parseMatchOptions(words("--bot ./a")));
+    EXPECT_EQ(names(bot), QStringList{"./a"});
+    EXPECT_EQ(bot.botTimeMs, 1000);
+    EXPECT_TRUE(reportsEntrants(bot));
+
+    const auto replay =
+        std::get<MatchOptions>(parseMatchOptions(words("--replay out/game-0001 --delay 0")));
+    EXPECT_EQ(replay.replayDir, QStringLiteral("out/game-0001"));
+    EXPECT_EQ(replay.delayMs, 0);
+}
+
 TEST(MatchOptions, AsksForHelpOrTheVersionAmongOtherOptions)
 {
     EXPECT_TRUE(
@@ -97,6 +131,16 @@ TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
         {"--watch --json", "Volby --watch a --json nelze spojit."},
         {"--json=yes", "Volba --json nemá hodnotu."},
         {"--host=", "Adresa serveru nesmí být prázdná."},
+        {"--strategy greedy,", "Strategie musí být greedy, plan nebo best, ne „“."},
+        {"--strategy greedy,fast", "Strategie musí být greedy, plan nebo best, ne „fast“."},
+        {"--bot-time 50", "Volba --bot-time platí jen s --bot."},
+        {"--bot ./b --bot-time 0",
+         "Hodnota volby --bot-time musí být celé číslo od 1 do 600000, ne „0“."},
+        {"--bot 'open", "Příkaz bota má neuzavřený apostrof."},
+        {"--bot=", "Příkaz bota je prázdný."},
+        {"--replay game-0001 --games 2", "Volbu --replay lze spojit jen s --delay."},
+        {"--json --replay game-0001", "Volbu --replay lze spojit jen s --delay."},
+        {"--replay=", "Složka hry pro --replay nesmí být prázdná."},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.arguments);

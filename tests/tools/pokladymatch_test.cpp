@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -305,12 +306,104 @@ TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
         EXPECT_EQ(replay["outcomes"].back(), "game-over");
         EXPECT_EQ(replay["messages"].back(), line["message"]);
         EXPECT_EQ(replay["state"]["GameId"], -1);
+        // Each reply beside the request that asked for it.
+        ASSERT_EQ(replay["requests"].size(), files.size());
+        EXPECT_EQ(replay["requests"][0], "start");
+        EXPECT_EQ(replay["requests"][1].get<std::string>().size(), 1u);
         // The state keeps the counters of the reply before the last.
         EXPECT_EQ(replay["state"]["MovesLeft"], 100 - moves + 1);
         if (line["delivered"] == replay["state"]["Delivered"])
             EXPECT_EQ(replay["state"]["Carried"], line["carried"]);
         else
             EXPECT_EQ(line["carried"], 0);
+    }
+}
+
+TEST(PokladyMatch, ReplayShowsTheSavedGameAsWatchShowedItAndScoresItAgain)
+{
+    QTemporaryDir dir;
+    const QStringList watched{QStringLiteral("--watch"), QStringLiteral("--delay"),
+                              QStringLiteral("0"), QStringLiteral("--save"), dir.path()};
+    const ProgramRun played =
+        match(seeded("best", 1, 1) + watched + QStringList{QStringLiteral("--rival")});
+    ASSERT_EQ(played.exitCode, 0) << played.err.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("game-0001"));
+    const ProgramRun replayed =
+        match({QStringLiteral("--replay"), folder, QStringLiteral("--delay"), QStringLiteral("0")});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err.toStdString();
+    // The same boards, then the game's line as the run's table gave it.
+    const qsizetype table = played.out.indexOf("   hra     id");
+    ASSERT_GT(table, 0);
+    const QByteArray gameLine = played.out.mid(table).split('\n')[1];
+    EXPECT_EQ(replayed.out, played.out.left(table) +
+                                "   hra     id  tahy  nese  odneseno  "
+                                "optimum  konec\n" +
+                                gameLine + "\n");
+
+    QFile manifestFile(QDir(folder).filePath(QStringLiteral("game.json")));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const json manifest = json::parse(manifestFile.readAll().toStdString());
+    EXPECT_EQ(manifest["program"], "poklady-match " POKLADY_VERSION);
+    EXPECT_EQ(manifest["entrant"]["strategy"], "best");
+    EXPECT_EQ(manifest["server"]["seed"], 20261222u);
+    EXPECT_EQ(manifest["server"]["rival"], true);
+    EXPECT_EQ(manifest["result"]["ending"], "konec hry");
+    EXPECT_EQ(manifest["result"]["rival"].is_number(), true);
+
+    const ProgramRun old = match({QStringLiteral("--replay"), dir.path()});
+    EXPECT_EQ(old.exitCode, 2);
+    EXPECT_TRUE(old.err.contains("neobsahuje tahy hry (moves.txt)")) << old.err.toStdString();
+}
+
+TEST(PokladyMatch, SeveralEntrantsPlayTheSameBoardsAsEachAlone)
+{
+    // Two jobs take the games two in a row on their servers, each entrant in turn.
+    const json both = matchJson(seeded("greedy,best", 16, 2));
+    ASSERT_EQ(both["entrants"].size(), 2u);
+    EXPECT_EQ(both["entrants"][0]["strategy"], "greedy");
+    EXPECT_EQ(both["entrants"][1]["strategy"], "best");
+    EXPECT_EQ(both["summary"]["firstSeed"], 20261222u);
+    for (const char *strategy : {"greedy", "best"}) {
+        SCOPED_TRACE(strategy);
+        json alone = matchJson(seeded(strategy, 16, 1))["games"];
+        json inRun = both["entrants"][strategy == std::string("greedy") ? 0 : 1]["games"];
+        for (json &game : inRun)
+            EXPECT_EQ(game.erase("rival"), 1u);
+        EXPECT_EQ(inRun, alone);
+    }
+    double sum = 0;
+    int won = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int difference = both["entrants"][0]["games"][i]["delivered"].get<int>() -
+                               both["entrants"][1]["games"][i]["delivered"].get<int>();
+        sum += difference;
+        won += difference > 0;
+    }
+    EXPECT_DOUBLE_EQ(both["pairs"][0]["meanDifference"].get<double>(), sum / 16);
+    EXPECT_EQ(both["pairs"][0]["record"]["won"], won);
+
+    // Without a seed one is chosen for all: the entrants' first replies are the same boards,
+    // below the id that each game's server counted.
+    QTemporaryDir dir;
+    const ProgramRun run =
+        match({QStringLiteral("--local"), QStringLiteral("--rival"), QStringLiteral("--games"),
+               QStringLiteral("2"), QStringLiteral("--strategy"), QStringLiteral("greedy,plan"),
+               QStringLiteral("--save"), dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\nHráč 2: plan\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\nproti soupeři ")) << run.out.toStdString();
+    for (const char *game : {"game-0001", "game-0002"}) {
+        QFile first(QDir(dir.filePath(QStringLiteral("entrant-1")))
+                        .filePath(QString::fromUtf8(game) + QStringLiteral("/reply-0001.txt")));
+        QFile second(QDir(dir.filePath(QStringLiteral("entrant-2")))
+                         .filePath(QString::fromUtf8(game) + QStringLiteral("/reply-0001.txt")));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        const QByteArray firstReply = first.readAll();
+        const QByteArray secondReply = second.readAll();
+        EXPECT_EQ(firstReply.mid(firstReply.indexOf('\n')),
+                  secondReply.mid(secondReply.indexOf('\n')))
+            << game;
     }
 }
 
@@ -365,35 +458,51 @@ TEST(PokladyMatch, CtrlCStopsTheLocalServers)
     EXPECT_TRUE(stopped);
 }
 
-TEST(PokladyMatch, CtrlCStopsTheLocalServersAfterMoreGamesThanTheSignalTableHolds)
+TEST(PokladyMatch, CtrlCStopsTheServerAndBotAfterMoreChildrenThanTheSignalTableHolds)
 {
-    // Each finished server must free its place among the 512 that the handler reads.
+    // A failed game gets a new server, so a bot that fails games 1 to 599 has the job start a
+    // server and a bot for each, 1198 in all; each that ends must free its place among the 512
+    // that the handler reads, or game 600's server and bot, which holds it up, stay.
     QTemporaryDir dir;
     QProcess process;
-    process.start(QStringLiteral(POKLADY_MATCH),
-                  seeded("greedy", 100000, 4) + QStringList{QStringLiteral("--save"), dir.path()});
+    process.start(
+        QStringLiteral(POKLADY_MATCH),
+        QStringList{QStringLiteral("--local"), QStringLiteral("--seed"), QStringLiteral("1"),
+                    QStringLiteral("--games"), QStringLiteral("1000"), QStringLiteral("--bot"),
+                    QStringLiteral("case \"$PWD\" in */game-06[0-9][0-9]/bot) "
+                                   "echo $$ > ../bot.pid; exec sleep 1000 ;; *) echo X ;; esac"),
+                    QStringLiteral("--bot-time"), QStringLiteral("600000"),
+                    QStringLiteral("--save"), dir.path()});
     ASSERT_TRUE(process.waitForStarted());
-    const QDir saved(dir.path());
-    for (int i = 0;
-         i < 2400 && saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size() < 600; ++i)
+    QFile botPid(dir.filePath(QStringLiteral("game-0600/bot.pid")));
+    pid_t bot = 0;
+    for (int i = 0; i < 2400 && bot <= 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::vector<pid_t> servers;
-    for (int i = 0; i < 200 && servers.empty(); ++i)
-        servers = serverChildren(process.processId());
+        if (botPid.open(QIODevice::ReadOnly)) {
+            bot = botPid.readAll().trimmed().toInt();
+            botPid.close();
+        }
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < 200 && children.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        children = serverChildren(process.processId());
+    }
     kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000));
-    ASSERT_GE(saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size(), 600);
-    ASSERT_FALSE(servers.empty());
-    for (const pid_t server : servers) {
+    ASSERT_GT(bot, 0);
+    ASSERT_FALSE(children.empty());
+    children.push_back(bot);
+    for (const pid_t child : children) {
         bool stopped = false;
         for (int i = 0; i < 100 && !stopped; ++i) {
-            stopped = !isRunning(server);
+            stopped = !isRunning(child);
             if (!stopped)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        EXPECT_TRUE(stopped) << server;
+        EXPECT_TRUE(stopped) << child;
         if (!stopped)
-            kill(server, SIGKILL);
+            kill(child, SIGKILL);
     }
 }
 
@@ -435,6 +544,10 @@ TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString underAFile = dir.filePath(QStringLiteral("soubor/hry"));
+    const QString entrantFile = dir.filePath(QStringLiteral("entrant-2"));
+    QFile entrantAsFile(entrantFile);
+    ASSERT_TRUE(entrantAsFile.open(QIODevice::WriteOnly));
+    entrantAsFile.close();
     const struct
     {
         const char *name;
@@ -449,6 +562,9 @@ TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
         {"a save folder under a file",
          seeded("greedy", 3, 1) + QStringList{QStringLiteral("--save"), underAFile},
          "Do složky " + underAFile.toUtf8() + " pro --save nelze zapisovat.\n"},
+        {"an entrant's folder that is a file",
+         seeded("greedy,plan", 3, 1) + QStringList{QStringLiteral("--save"), dir.path()},
+         "Do složky " + entrantFile.toUtf8() + " pro --save nelze zapisovat.\n"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -466,18 +582,28 @@ TEST(PokladyMatch, AGameWhoseServerDoesNotAnswerInTimeEndsWithTheReason)
 {
     LoopbackPort silent;
     silent.listenSilently();
-    const ProgramRun result =
-        match({QStringLiteral("--port"), QString::number(silent.port()), QStringLiteral("--games"),
-               QStringLiteral("2"), QStringLiteral("--jobs"), QStringLiteral("2"),
-               QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--json")});
-    EXPECT_EQ(result.exitCode, 1);
-    const json report = json::parse(result.out.toStdString());
-    ASSERT_EQ(report["games"].size(), 2u);
-    for (const json &game : report["games"]) {
-        EXPECT_EQ(game["ending"], "chyba");
-        EXPECT_EQ(game["moves"], 0);
-        EXPECT_EQ(game["message"], "Server 127.0.0.1 na portu " + std::to_string(silent.port()) +
-                                       " neodpověděl do 1 s");
+    const QStringList run{QStringLiteral("--port"),    QString::number(silent.port()),
+                          QStringLiteral("--games"),   QStringLiteral("2"),
+                          QStringLiteral("--jobs"),    QStringLiteral("2"),
+                          QStringLiteral("--timeout"), QStringLiteral("1"),
+                          QStringLiteral("--json")};
+    // A bot's games ask the server through the same limit.
+    const ProgramRun alone = match(run);
+    const ProgramRun withBot =
+        match(run + QStringList{QStringLiteral("--bot"), QStringLiteral("sleep 100")});
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_EQ(withBot.exitCode, 1);
+    const json entrants = json::parse(withBot.out.toStdString())["entrants"];
+    ASSERT_EQ(entrants.size(), 1u);
+    for (const json &games :
+         {json::parse(alone.out.toStdString())["games"], entrants[0]["games"]}) {
+        ASSERT_EQ(games.size(), 2u);
+        for (const json &game : games) {
+            EXPECT_EQ(game["ending"], "chyba");
+            EXPECT_EQ(game["moves"], 0);
+            EXPECT_EQ(game["message"], "Server 127.0.0.1 na portu " +
+                                           std::to_string(silent.port()) + " neodpověděl do 1 s");
+        }
     }
 }
 

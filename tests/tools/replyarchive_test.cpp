@@ -112,6 +112,13 @@ TEST(ReplyArchive, FindsTheFirstGameFolderOfTheRunThatHoldsReplies)
         SCOPED_TRACE(row.games);
         EXPECT_EQ(occupiedGameFolder(dir.path(), row.games), row.occupied);
     }
+    // A game that ended before its first reply still left its record.
+    for (const char *record : {"moves/game-0001/moves.txt", "manifest/game-0001/game.json"}) {
+        SCOPED_TRACE(record);
+        put(record);
+        const QString run = root.filePath(QString::fromUtf8(record).section(u'/', 0, 0));
+        EXPECT_EQ(occupiedGameFolder(run, 1), QDir(run).filePath(QStringLiteral("game-0001")));
+    }
 }
 
 } // namespace

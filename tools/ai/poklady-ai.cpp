@@ -23,7 +23,8 @@ const char usage[] = "Použití: poklady-ai [--no-plan] [--utf8 | --latin1] ODPO
                      "Použije odpovědi serveru, v daném pořadí, na jeden nový stav hry a vypíše\n"
                      "jako JSON výsledný stav a to, co by udělal autopilot. ODPOVĚĎ je soubor\n"
                      "nebo složka game-NNNN, kterou zapsal poklady-match --save; z ní se čtou\n"
-                     "všechny odpovědi reply-NNNN.txt popořadě.\n"
+                     "všechny odpovědi reply-NNNN.txt popořadě, a uložila-li i tahy\n"
+                     "(moves.txt), vypíše v requests, co si kterou odpověď vyžádalo.\n"
                      "\n"
                      "  --no-plan   bez hledání nejlepšího plánu\n"
                      "  --utf8      soubory číst jako UTF-8 (neplatné UTF-8 dá prázdný text)\n"
@@ -77,9 +78,19 @@ int main(int argc, char *argv[])
     }
 
     QList<QByteArray> contents;
+    // Beside the replies of saved games' folders: the move that asked for each.
+    nlohmann::ordered_json requests = nlohmann::ordered_json::array();
+    bool recorded = false;
     try {
         for (const QString &argument : options.arguments) {
-            for (const QString &name : replyFiles(argument)) {
+            const QStringList files = replyFiles(argument);
+            const std::optional<QStringList> asked = recordedRequests(argument);
+            recorded = recorded || asked.has_value();
+            for (qsizetype i = 0; i < files.size(); ++i)
+                requests.push_back(asked && i < asked->size()
+                                       ? nlohmann::ordered_json((*asked)[i].toStdString())
+                                       : nlohmann::ordered_json(nullptr));
+            for (const QString &name : files) {
                 QFile file(name);
                 if (!file.open(QIODevice::ReadOnly))
                     throw Failure(QStringLiteral("Soubor %1 nelze přečíst: %2")
@@ -98,7 +109,9 @@ int main(int argc, char *argv[])
     for (const QByteArray &bytes : contents)
         input.replies.push_back(applyReply(input.state, decodeReplyFile(bytes, options.encoding)));
 
-    std::cout << aiReport(input).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-              << "\n";
+    nlohmann::ordered_json report = aiReport(input);
+    if (recorded)
+        report["requests"] = requests;
+    std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }

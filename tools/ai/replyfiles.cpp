@@ -4,6 +4,7 @@
 #include "game/bodydecoding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -52,4 +53,14 @@ QStringList replyFiles(const QString &argument)
     for (const QString &name : names)
         files << folder.filePath(name);
     return files;
+}
+
+std::optional<QStringList> recordedRequests(const QString &argument)
+{
+    if (!QFileInfo(argument).isDir())
+        return std::nullopt;
+    QFile file(QDir(argument).filePath(QStringLiteral("moves.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -11,64 +11,16 @@
 
 #include <QString>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <vector>
 
 extern char **environ;
 
 namespace {
 
-// The servers alive now; a slot holds 0 when free. Each job runs one server at a time, and
-// jobs are at most 256. A server is spawned and given its slot under the lock, and the stopper
-// reads the slots under it, so that no server started just before Ctrl+C is missed.
-constexpr std::size_t SlotCount = 512;
-std::array<pid_t, SlotCount> liveServers{};
-std::mutex slotMutex;
-
 constexpr int StartTimeoutMs = 10000;
-
-// Takes a free slot for the pid; SlotCount when none is free. Called under slotMutex.
-std::size_t takeSlot(pid_t pid)
-{
-    for (std::size_t i = 0; i < SlotCount; ++i)
-        if (liveServers[i] == 0) {
-            liveServers[i] = pid;
-            return i;
-        }
-    return SlotCount;
-}
-
-sigset_t stopSignals()
-{
-    sigset_t stopSet;
-    sigemptyset(&stopSet);
-    sigaddset(&stopSet, SIGINT);
-    sigaddset(&stopSet, SIGTERM);
-    return stopSet;
-}
-
-// Waits for a stop signal, stops every live server and ends the program by that signal.
-void stopOnSignal(sigset_t stopSet)
-{
-    int signalNumber = 0;
-    while (sigwait(&stopSet, &signalNumber) != 0) {
-    }
-    {
-        const std::lock_guard lock(slotMutex);
-        for (const pid_t pid : liveServers)
-            if (pid > 0)
-                kill(pid, SIGTERM);
-    }
-    signal(signalNumber, SIG_DFL);
-    pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
-    raise(signalNumber);
-}
 
 std::string serverPath()
 {
@@ -133,18 +85,17 @@ LocalServer::LocalServer(const LocalServerSettings &settings)
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    int spawned = 0;
-    {
-        const std::lock_guard lock(slotMutex);
-        spawned = posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-        if (spawned == 0)
-            m_slot = takeSlot(m_pid);
-    }
+    m_child.emplace(ChildKind::server, [&] {
+        pid_t pid = -1;
+        return posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ) == 0
+                   ? pid
+                   : -1;
+    });
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(fds[1]);
-    if (spawned != 0) {
-        m_pid = -1;
+    if (m_child->pid() <= 0) {
+        m_child.reset();
         close(fds[0]);
         throw Failure(QStringLiteral("Nelze spustit %1.").arg(QString::fromStdString(path)));
     }
@@ -166,24 +117,12 @@ LocalServer::~LocalServer()
 
 void LocalServer::stop()
 {
-    if (m_pid <= 0)
+    if (!m_child)
         return;
-    kill(m_pid, SIGTERM);
-    // Freed before the pid is reaped, so that the stopper never stopSet a reused pid.
-    if (m_slot < SlotCount) {
-        const std::lock_guard lock(slotMutex);
-        liveServers[m_slot] = 0;
+    const pid_t pid = m_child->pid();
+    kill(pid, SIGTERM);
+    m_child->release();
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    m_pid = -1;
-}
-
-void stopLocalServersOnSignals()
-{
-    // Blocked here before any job starts, so every later thread has them blocked and only the
-    // stopper takes them.
-    const sigset_t stopSet = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
-    std::thread(stopOnSignal, stopSet).detach();
+    m_child.reset();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include "livechildren.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +16,7 @@ struct LocalServerSettings
 };
 
 // A poklady-server of this run's own on 127.0.0.1 and a free port, stopped when the object
-// goes; Ctrl+C stops it too once stopLocalServersOnSignals has run.
+// goes; Ctrl+C stops it too once stopChildrenOnSignals has run.
 class LocalServer
 {
 public:
@@ -32,11 +32,6 @@ public:
 private:
     void stop();
 
-    pid_t m_pid = -1;
-    std::size_t m_slot = 0; // in the table of live servers
+    std::optional<LiveChild> m_child;
     std::int32_t m_port = 0;
 };
-
-// SIGINT and SIGTERM then stop every live local server before the program ends by the signal.
-// Call it before any other thread starts.
-void stopLocalServersOnSignals();

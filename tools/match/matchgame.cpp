@@ -46,6 +46,9 @@ private:
     std::int32_t m_moves = 0;
     bool m_sent = false;
     std::optional<QString> m_gameOver;
+    std::optional<HttpBody> m_lastReply;
+    std::int32_t m_refusedInRow = 0;
+    bool m_rival = false;
 };
 
 GameResult MatchGame::play()
@@ -59,6 +62,12 @@ GameResult MatchGame::play()
         if (m_setup.strategy == MatchStrategy::plan && !m_gameOver)
             searchPlan();
         while (!m_gameOver && step()) {
+        }
+        if (m_gameOver && m_setup.player) {
+            try {
+                m_setup.player->ended(*m_lastReply);
+            } catch (const Failure &) {
+            }
         }
         if (m_gameOver) {
             result.ending = GameEnding::gameOver;
@@ -80,6 +89,11 @@ GameResult MatchGame::play()
         if (result.delivered != m_state.Delivered)
             result.carried = 0;
     }
+    // A rival may show in the last line alone, as when the game ends at its first reply.
+    if (m_rival || (m_gameOver && m_gameOver->contains(QStringLiteral("soupeř odnesl"))))
+        result.rivalDelivered = m_gameOver
+                                    ? rivalDeliveredAtEnd(*m_gameOver, m_state.RivalDelivered)
+                                    : m_state.RivalDelivered;
     return result;
 }
 
@@ -90,6 +104,9 @@ void MatchGame::fetch(const QString &url, std::optional<TMove> move)
     const ReplyResult result = applyReply(m_state, decodeBody(reply.bytes, reply.contentType));
     if (result.outcome == ReplyOutcome::GameOver)
         m_gameOver = result.message;
+    m_rival = m_rival || m_state.HasRival;
+    m_refusedInRow = result.outcome == ReplyOutcome::Error ? m_refusedInRow + 1 : 0;
+    m_lastReply = reply;
     if (!move)
         m_totalMoves = m_state.MovesLeft;
     else if (result.outcome != ReplyOutcome::Error)
@@ -112,6 +129,15 @@ void MatchGame::searchPlan()
 bool MatchGame::step()
 {
     m_sent = false;
+    if (m_setup.player) {
+        if (m_refusedInRow >= RefusedMovesLimit)
+            throw Failure(
+                QStringLiteral("Server odmítl %1 tahů hráče za sebou.").arg(RefusedMovesLimit));
+        const std::optional<TMove> move = m_setup.player->move(*m_lastReply);
+        if (move)
+            send(*move);
+        return m_sent;
+    }
     if (m_setup.strategy == MatchStrategy::best) {
         m_best.step();
         return m_sent;
@@ -142,6 +168,13 @@ GameResult playGame(HttpTransport &transport, const GameSetup &setup, const Repl
 std::int32_t deliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered)
 {
     static const QRegularExpression figure(QStringLiteral("Odneseno: (\\d{1,9})"));
+    const QRegularExpressionMatch match = figure.match(gameOverLine);
+    return match.hasMatch() ? match.captured(1).toInt() : lastDelivered;
+}
+
+std::int32_t rivalDeliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered)
+{
+    static const QRegularExpression figure(QStringLiteral("soupeř odnesl: (\\d{1,9})"));
     const QRegularExpressionMatch match = figure.match(gameOverLine);
     return match.hasMatch() ? match.captured(1).toInt() : lastDelivered;
 }

@@ -29,6 +29,9 @@ struct GameResult
     // The most the game allowed from its start reply; none with a rival or a board the rules'
     // model does not cover.
     std::optional<std::int32_t> optimum;
+    // What the rival delivered, from the "Konec hry" line or else its last counter; none
+    // without a rival.
+    std::optional<std::int32_t> rivalDelivered;
 };
 
 // One reply as received, with the state it left and the move that asked for it (none for the
@@ -44,12 +47,30 @@ struct ReplySeen
 
 using ReplyObserver = std::function<void(const ReplySeen &)>;
 
+// Moves from outside the built-in strategies: a bot, or the moves of a saved game.
+class ExternalPlayer
+{
+public:
+    virtual ~ExternalPlayer() = default;
+
+    // The move after a reply that did not end the game; none to send nothing more. Throws
+    // Failure to end the game with its text.
+    virtual std::optional<TMove> move(const HttpBody &reply) = 0;
+    // The reply that ended the game; a failure here changes nothing.
+    virtual void ended(const HttpBody &) {}
+};
+
 struct GameSetup
 {
     QString host;
     std::int32_t port = 0;
     MatchStrategy strategy = MatchStrategy::greedy;
+    ExternalPlayer *player = nullptr; // set: it moves instead of the strategy
 };
+
+// An external player's moves that the server refuses one after another end its game at this
+// count, as refused moves cost nothing and would never end it.
+constexpr std::int32_t RefusedMovesLimit = 100;
 
 // Plays one whole game: the start, then autopilot steps until a step sends nothing or the
 // reply is "Konec hry". Never throws: a failure ends the game with its text as the reason.
@@ -59,3 +80,5 @@ GameResult playGame(HttpTransport &transport, const GameSetup &setup,
 // The final delivery shows only in the "Konec hry" line ("Odneseno: 57"); without that
 // figure the last counter stands.
 std::int32_t deliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered);
+// The same for the rival: ", soupeř odnesl: 40".
+std::int32_t rivalDeliveredAtEnd(const QString &gameOverLine, std::int32_t lastDelivered);

@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 const char matchUsage[] =
     "Použití: poklady-match [volby]\n"
@@ -16,6 +18,9 @@ const char matchUsage[] =
     "  --strategy plan    nejlepší plán a hluboký mód\n"
     "  --strategy best    nejsilnější hra: trasa hledaná na modelu pravidel serveru\n"
     "                     a jeho soupeře, dokud mu odpovědi odpovídají\n"
+    "  --strategy A,B     víc strategií oddělených čárkou, každá hraje všechny hry\n"
+    "  --bot PŘÍKAZ       hraje program PŘÍKAZ (lze opakovat), viz Boti níže\n"
+    "  --bot-time MS      s --bot: čas na jeden tah, 1 až 600000 ms (výchozí 1000)\n"
     "  --local            spustí vlastní poklady-server, jeden pro každou\n"
     "                     souběžnou hru z --jobs, a na konci je zastaví\n"
     "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1,\n"
@@ -25,14 +30,20 @@ const char matchUsage[] =
     "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
     "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
     "  --json             výsledky jako jeden objekt JSON\n"
-    "  --save SLOŽKA      odpovědi každé hry do SLOŽKA/game-0001/reply-0001.txt, …\n"
+    "  --save SLOŽKA      každou hru do SLOŽKA/game-0001/, …: odpovědi\n"
+    "                     reply-0001.txt, …, tahy moves.txt, záznam game.json\n"
+    "                     a chybový výstup bota bot-stderr.txt; s více hráči\n"
+    "                     do SLOŽKA/entrant-1/game-0001/, …\n"
     "  --jobs POČET       počet her hraných naráz, 1 až 256 (výchozí 1)\n"
     "  --watch            po každé odpovědi vypíše hrací plochu s vysvětlivkami\n"
     "                     (jen s --jobs 1)\n"
-    "  --delay MS         s --watch: čekání mezi tahy, 0 až 60000 ms (výchozí 200)\n"
+    "  --delay MS         s --watch nebo --replay: čekání mezi tahy, 0 až 60000 ms\n"
+    "                     (výchozí 200)\n"
     "  --timeout S        nejdelší čekání na spojení se serverem a na každou jeho\n"
     "                     odpověď, 1 až 3600 s (výchozí 10); hra, na kterou server\n"
     "                     neodpoví včas, skončí chybou\n"
+    "  --replay SLOŽKA    ukáže hru uloženou s --save (složku game-NNNN) tah po tahu\n"
+    "                     jako --watch a znovu ji sečte\n"
     "  -h, --help         vypíše tuto nápovědu\n"
     "  --version          vypíše verzi programu\n"
     "\n"
@@ -43,6 +54,24 @@ const char matchUsage[] =
     "na nich.\n"
     "\n"
     "S --local je ve sloupci id číslo hry v běhu.\n"
+    "\n"
+    "Více hráčů (víc strategií nebo --bot): každý odehraje tytéž hry; s --local\n"
+    "na týchž semínkách (bez --seed zvolených jednou pro všechny), takže hraje\n"
+    "tytéž plochy. Souhrn dá každému průměr, medián, směrodatnou odchylku, nejméně,\n"
+    "nejvíce, tahy a chyby, každé dvojici průměrný rozdíl s 95% intervalem\n"
+    "spolehlivosti ze spárovaných her a výhry, remízy a prohry, a se soupeřem\n"
+    "i jeho výsledky a výhry, remízy a prohry proti němu.\n"
+    "\n"
+    "Boti: PŘÍKAZ se pro každou hru spustí znovu, ve vlastní pracovní složce\n"
+    "(s --save SLOŽKA/game-NNNN/bot/), bez shellu, pokud příkaz nepotřebuje jeho\n"
+    "znaky | & ; < > ( ) $ ` * ? [ nebo přiřazení. Relativní cesty v příkazu platí\n"
+    "od složky, kde běží poklady-match (shellu ji dává proměnná POKLADY_MATCH_DIR).\n"
+    "Na standardní vstup dostane každou odpověď serveru: řádek s počtem jejích\n"
+    "řádků a pak ty řádky, jak je server poslal. Na každou odpověď kromě té, jež\n"
+    "hru ukončí, odpoví na standardní výstup jedním řádkem L, P, D nebo N. Bot,\n"
+    "který do --bot-time (první tah navíc do 10 s) neodpoví, skončí nebo odpoví\n"
+    "něco jiného, prohraje svou hru s důvodem v tabulce; ostatní hry běží dál.\n"
+    "Po konci hry nebo při Ctrl+C se zastaví i všechny jeho procesy.\n"
     "\n"
     "Návratový kód: 0, když každá hra skončila „Konec hry“ nebo tím, že nebylo\n"
     "co sebrat; 1, když některá skončila chybou nebo když server není dostupný\n"
@@ -91,6 +120,10 @@ ParsedOptions Parser::parse()
     MatchOptions options;
     bool hostOrPort = false;
     bool delaySet = false;
+    bool botTimeSet = false;
+    bool others = false; // options besides --replay and --delay
+    std::vector<MatchStrategy> strategies;
+    std::vector<Entrant> bots;
     for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
         const QString &argument = m_arguments[m_index];
         QString name = argument;
@@ -106,6 +139,9 @@ ParsedOptions Parser::parse()
             return !inlineValue;
         };
         std::optional<QString> text;
+        if (name != u"--replay" && name != u"--delay" && name != u"--help" && name != u"-h" &&
+            name != u"--version")
+            others = true;
         if (name == u"--help" || name == u"-h") {
             return HelpRequest{};
         } else if (name == u"--version") {
@@ -157,16 +193,38 @@ ParsedOptions Parser::parse()
         } else if (name == u"--strategy") {
             if (!(text = value(name, inlineValue)))
                 return *m_error;
-            if (*text == u"greedy")
-                options.strategy = MatchStrategy::greedy;
-            else if (*text == u"plan")
-                options.strategy = MatchStrategy::plan;
-            else if (*text == u"best")
-                options.strategy = MatchStrategy::best;
-            else
-                return OptionsError{
-                    QStringLiteral("Strategie musí být greedy, plan nebo best, ne „%1“.")
-                        .arg(*text)};
+            strategies.clear();
+            for (const QString &piece : text->split(u',')) {
+                if (piece == u"greedy")
+                    strategies.push_back(MatchStrategy::greedy);
+                else if (piece == u"plan")
+                    strategies.push_back(MatchStrategy::plan);
+                else if (piece == u"best")
+                    strategies.push_back(MatchStrategy::best);
+                else
+                    return OptionsError{
+                        QStringLiteral("Strategie musí být greedy, plan nebo best, ne „%1“.")
+                            .arg(piece)};
+            }
+            options.strategy = strategies.front();
+        } else if (name == u"--bot") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            const auto split = splitBotCommand(*text);
+            if (const auto *error = std::get_if<BotCommandError>(&split))
+                return OptionsError{error->text};
+            bots.push_back({std::nullopt, *text, std::get<BotCommand>(split)});
+        } else if (name == u"--bot-time") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, 600000, options.botTimeMs))
+                return *m_error;
+            botTimeSet = true;
+        } else if (name == u"--replay") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            if (text->isEmpty())
+                return OptionsError{QStringLiteral("Složka hry pro --replay nesmí být prázdná.")};
+            options.replayDir = *text;
         } else if (name == u"--seed") {
             if (!(text = value(name, inlineValue)))
                 return *m_error;
@@ -186,6 +244,18 @@ ParsedOptions Parser::parse()
             return OptionsError{QStringLiteral("Nečekaný argument: %1").arg(argument)};
         }
     }
+    if (!options.replayDir.isEmpty()) {
+        if (others)
+            return OptionsError{QStringLiteral("Volbu --replay lze spojit jen s --delay.")};
+        return options;
+    }
+    if (botTimeSet && bots.empty())
+        return OptionsError{QStringLiteral("Volba --bot-time platí jen s --bot.")};
+    if (!strategies.empty() || bots.empty())
+        for (const MatchStrategy strategy :
+             strategies.empty() ? std::vector{options.strategy} : strategies)
+            options.entrants.push_back({strategy, {}, {}});
+    options.entrants.insert(options.entrants.end(), bots.begin(), bots.end());
     if (options.seed && !options.local)
         return OptionsError{QStringLiteral("Volba --seed platí jen s --local.")};
     for (const auto &[given, option] : {std::pair{options.rival, "--rival"},
@@ -241,4 +311,10 @@ bool Parser::readNumber(const QString &name, const QString &text, std::int64_t m
 ParsedOptions parseMatchOptions(const QStringList &arguments)
 {
     return Parser(arguments).parse();
+}
+
+bool reportsEntrants(const MatchOptions &options)
+{
+    return options.entrants.size() > 1 ||
+           (!options.entrants.empty() && !options.entrants.front().strategy);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entrant.h"
 #include "matchgame.h"
 
 #include <QString>
@@ -8,13 +9,17 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 struct MatchOptions
 {
     QString host = QStringLiteral("127.0.0.1");
     std::int32_t port = 8080;
     std::int32_t games = 1;
-    MatchStrategy strategy = MatchStrategy::greedy;
+    MatchStrategy strategy = MatchStrategy::greedy; // the first of the strategies given
+    std::vector<Entrant> entrants; // the strategies, then the bots, in the order given
+    std::int32_t botTimeMs = 1000; // per move
+    QString replayDir;             // set: the saved game to show, and nothing else
     bool local = false;
     std::optional<std::uint64_t> seed;
     // Handed to the local servers; unset, each server's own default stands.
@@ -29,6 +34,10 @@ struct MatchOptions
     // For connecting and for each reply, so that a silent server cannot stall a batch.
     std::int32_t timeoutSeconds = 10;
 };
+
+// Whether the run reports entrant by entrant, with their statistics and comparisons: with
+// several entrants or a bot; otherwise the report is the one of a single strategy.
+bool reportsEntrants(const MatchOptions &options);
 
 extern const char matchUsage[];
 extern const char matchVersion[];

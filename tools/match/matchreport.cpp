@@ -20,12 +20,6 @@ const char *endingName(GameEnding ending)
     return "";
 }
 
-// With a decimal comma, as Czech writes numbers.
-std::string czechDecimal(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).replace(u'.', u',').toStdString();
-}
-
 QString endingText(const GameResult &game)
 {
     return game.ending == GameEnding::nothingToFetch ? QStringLiteral("Nebylo co sebrat.")
@@ -33,6 +27,11 @@ QString endingText(const GameResult &game)
 }
 
 } // namespace
+
+std::string czechDecimal(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(u'.', u',').toStdString();
+}
 
 bool endedWell(const GameResult &game)
 {
@@ -74,7 +73,7 @@ MatchSummary summarize(const std::vector<GameResult> &games, double seconds)
     return summary;
 }
 
-std::string matchTable(const std::vector<GameResult> &games, const MatchSummary &summary)
+std::string gameLines(const std::vector<GameResult> &games)
 {
     std::string table = "   hra     id  tahy  nese  odneseno  optimum  konec\n";
     char line[96];
@@ -91,6 +90,12 @@ std::string matchTable(const std::vector<GameResult> &games, const MatchSummary 
         table += endingText(game).toStdString();
         table += '\n';
     }
+    return table;
+}
+
+std::string matchTable(const std::vector<GameResult> &games, const MatchSummary &summary)
+{
+    std::string table = gameLines(games);
     table += "Her: " + std::to_string(summary.games) + '\n';
     table += "Odneseno: průměr " + czechDecimal(summary.deliveredMean, 2) + ", nejméně " +
              std::to_string(summary.deliveredMin) + ", nejvíce " +
@@ -103,20 +108,23 @@ std::string matchTable(const std::vector<GameResult> &games, const MatchSummary 
     return table;
 }
 
+nlohmann::ordered_json gameJson(std::size_t number, const GameResult &game)
+{
+    return {{"game", number},
+            {"id", game.gameId},
+            {"moves", game.moves},
+            {"carried", game.carried},
+            {"delivered", game.delivered},
+            {"optimum", game.optimum ? nlohmann::ordered_json(*game.optimum) : nullptr},
+            {"ending", endingName(game.ending)},
+            {"message", endingText(game).toStdString()}};
+}
+
 nlohmann::ordered_json matchJson(const std::vector<GameResult> &games, const MatchSummary &summary)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        const GameResult &game = games[i];
-        list.push_back({{"game", i + 1},
-                        {"id", game.gameId},
-                        {"moves", game.moves},
-                        {"carried", game.carried},
-                        {"delivered", game.delivered},
-                        {"optimum", game.optimum ? nlohmann::ordered_json(*game.optimum) : nullptr},
-                        {"ending", endingName(game.ending)},
-                        {"message", endingText(game).toStdString()}});
-    }
+    for (std::size_t i = 0; i < games.size(); ++i)
+        list.push_back(gameJson(i + 1, games[i]));
     return {
         {"games", list},
         {"summary",

@@ -28,7 +28,16 @@ MatchSummary summarize(const std::vector<GameResult> &games, double seconds);
 // Whether a game counts as ended well: by "Konec hry" or with nothing left to fetch.
 bool endedWell(const GameResult &game);
 
+// With a decimal comma, as Czech writes numbers.
+std::string czechDecimal(double value, int decimals);
+
+// The heading and one line per game, numbered from 1.
+std::string gameLines(const std::vector<GameResult> &games);
+
 // One line per game, numbered from 1, then the summary.
 std::string matchTable(const std::vector<GameResult> &games, const MatchSummary &summary);
+
+// A game's object, numbered.
+nlohmann::ordered_json gameJson(std::size_t number, const GameResult &game);
 
 nlohmann::ordered_json matchJson(const std::vector<GameResult> &games, const MatchSummary &summary);

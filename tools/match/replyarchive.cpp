@@ -20,7 +20,11 @@ std::optional<QString> occupiedGameFolder(const QString &dir, std::int32_t games
 {
     for (std::int32_t game = 1; game <= games; ++game) {
         const QDir folder(QDir(dir).filePath(numbered("game", game)));
-        if (folder.exists() && !folder.entryList({ReplyPattern}, QDir::Files).isEmpty())
+        if (folder.exists() && !folder
+                                    .entryList({ReplyPattern, QStringLiteral("moves.txt"),
+                                                QStringLiteral("game.json")},
+                                               QDir::Files)
+                                    .isEmpty())
             return folder.path();
     }
     return std::nullopt;

@@ -17,11 +17,13 @@ public:
     // The reply's body byte for byte as received; throws Failure when it cannot be written.
     void save(const QByteArray &body);
 
+    const QString &folder() const { return m_folder; }
+
 private:
     QString m_folder;
     std::int32_t m_count = 0;
 };
 
-// The first folder of games 1 to games in dir that already holds replies, so that a run would
-// mix its games with another's; none when the run may save there.
+// The first folder of games 1 to games in dir that already holds replies or a game's record,
+// so that a run would mix its games with another's; none when the run may save there.
 std::optional<QString> occupiedGameFolder(const QString &dir, std::int32_t games);

@@ -1,0 +1,74 @@
+#include "replay.h"
+
+#include "base/failure.h"
+
+namespace {
+
+// The reason the saved game ended by a failure; none when it ended well or is not known.
+std::optional<QString> savedFailure(const SavedGame &game)
+{
+    if (!game.manifest.is_object() || !game.manifest.contains("result") ||
+        !game.manifest["result"].is_object())
+        return std::nullopt;
+    const nlohmann::json &result = game.manifest["result"];
+    const auto text = [&result](const char *key) {
+        return result.contains(key) && result[key].is_string() ? result[key].get<std::string>()
+                                                               : std::string();
+    };
+    if (text("ending") != "chyba")
+        return std::nullopt;
+    return QString::fromStdString(text("message"));
+}
+
+class SavedReplies : public HttpTransport
+{
+public:
+    SavedReplies(const SavedGame &game, const std::optional<QString> &failure)
+        : m_game(game), m_failure(failure)
+    {}
+
+    HttpBody get(const QString &) override
+    {
+        if (m_next >= m_game.replies.size())
+            throw Failure(m_failure.value_or(QStringLiteral("Uložená hra nemá další odpověď.")));
+        return m_game.replies[m_next++];
+    }
+
+private:
+    const SavedGame &m_game;
+    const std::optional<QString> &m_failure;
+    std::size_t m_next = 0;
+};
+
+class SavedMoves : public ExternalPlayer
+{
+public:
+    SavedMoves(const SavedGame &game, const std::optional<QString> &failure)
+        : m_game(game), m_failure(failure)
+    {}
+
+    std::optional<TMove> move(const HttpBody &) override
+    {
+        if (m_next < m_game.requests.size())
+            return m_game.requests[m_next++];
+        if (m_failure)
+            throw Failure(*m_failure);
+        return std::nullopt;
+    }
+
+private:
+    const SavedGame &m_game;
+    const std::optional<QString> &m_failure;
+    std::size_t m_next = 1; // the start asked for the first reply
+};
+
+} // namespace
+
+GameResult replayGame(const SavedGame &game, const ReplyObserver &observer)
+{
+    const std::optional<QString> failure = savedFailure(game);
+    SavedReplies transport(game, failure);
+    SavedMoves moves(game, failure);
+    GameSetup setup{QStringLiteral("127.0.0.1"), 1, MatchStrategy::greedy, &moves};
+    return playGame(transport, setup, observer);
+}
