@@ -405,6 +405,14 @@ TEST(PokladyMatch, SeveralEntrantsPlayTheSameBoardsAsEachAlone)
                   secondReply.mid(secondReply.indexOf('\n')))
             << game;
     }
+    // One job played entrant 2's game 1 and then entrant 1's game 2 on one server, so entrant
+    // 2's game 2 was the first of a new one; its replay still names it game 2.
+    const ProgramRun replayed =
+        match({QStringLiteral("--replay"), dir.filePath(QStringLiteral("entrant-2/game-0002")),
+               QStringLiteral("--delay"), QStringLiteral("0")});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err.toStdString();
+    const QByteArray line = replayed.out.split('\n').at(replayed.out.count('\n') - 1);
+    EXPECT_TRUE(line.startsWith("     1      2 ")) << line.toStdString();
 }
 
 TEST(PokladyMatch, AppendsTheWatchedBoardPlainlyWhenNotOnATerminal)

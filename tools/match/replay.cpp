@@ -2,6 +2,9 @@
 
 #include "base/failure.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 // The reason the saved game ended by a failure; none when it ended well or is not known.
@@ -18,6 +21,21 @@ std::optional<QString> savedFailure(const SavedGame &game)
     if (text("ending") != "chyba")
         return std::nullopt;
     return QString::fromStdString(text("message"));
+}
+
+// The game's number in its run when a local server dealt it, which the run's table gave in
+// place of the id that the job's server counted; none otherwise.
+std::optional<std::int32_t> localGameNumber(const SavedGame &game)
+{
+    const nlohmann::json &manifest = game.manifest;
+    if (!manifest.is_object() || !manifest.contains("game") ||
+        !manifest["game"].is_number_integer() || !manifest.contains("server") ||
+        !manifest["server"].is_object())
+        return std::nullopt;
+    const nlohmann::json &server = manifest["server"];
+    if (!server.contains("local") || server["local"] != true)
+        return std::nullopt;
+    return manifest["game"].get<std::int32_t>();
 }
 
 class SavedReplies : public HttpTransport
@@ -70,5 +88,9 @@ GameResult replayGame(const SavedGame &game, const ReplyObserver &observer)
     SavedReplies transport(game, failure);
     SavedMoves moves(game, failure);
     GameSetup setup{QStringLiteral("127.0.0.1"), 1, MatchStrategy::greedy, &moves};
-    return playGame(transport, setup, observer);
+    GameResult result = playGame(transport, setup, observer);
+    if (const std::optional<std::int32_t> number = localGameNumber(game);
+        number && result.gameId > 0)
+        result.gameId = *number;
+    return result;
 }
