@@ -22,6 +22,11 @@ const char matchUsage[] =
     "                     tytéž plochy, jaké rozdá poklady-server --seed ČÍSLO\n"
     "                     svým hrám 1 až N\n"
     "  --rival            s --local: na serverech hraje i soupeř\n"
+    "  --rival-rule PRAVIDLO, --rival-reversed-ties, --rival-first,\n"
+    "  --rival-steps POČET\n"
+    "                     s --local a --rival: pravidla soupeře serveru\n"
+    "                     (viz poklady-server --help)\n"
+    "  --new-treasures    s --local: po každém sebraném pokladu se objeví nový\n"
     "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
     "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
     "  --json             výsledky jako jeden objekt JSON\n"
@@ -36,11 +41,14 @@ const char matchUsage[] =
     "  -h, --help         vypíše tuto nápovědu\n"
     "  --version          vypíše verzi programu\n"
     "\n"
-    "Sloupec optimum: nejvíc, co hra bez soupeře od své první odpovědi dovolí,\n"
-    "přesně spočtené podle pravidel, s nimiž počítá strategie best (zdi brání,\n"
-    "šlápnutí na poklad ho sebere, šlápnutí domů odevzdá, tah stojí jeden);\n"
-    "se soupeřem zůstává prázdný. Souhrn uvádí průměr optim a podíl odneseného\n"
-    "na nich.\n"
+    "Sloupec optimum: nejvíc, co hra od své první odpovědi dovolí, přesně\n"
+    "spočtené. Bez soupeře podle pravidel, s nimiž počítá strategie best (zdi\n"
+    "brání, šlápnutí na poklad ho sebere, šlápnutí domů odevzdá, tah stojí\n"
+    "jeden). Se soupeřem jen s --local: prohledáním všech tahů hráče proti\n"
+    "soupeři podle pravidel místního serveru včetně jeho voleb. Hra, jejíž\n"
+    "hledání nedoběhne do 2 000 000 pozic, ho nemá (hrám s 10 poklady a 100\n"
+    "tahy jich stačí méně než 200 000). S --new-treasures zůstává prázdný.\n"
+    "Souhrn uvádí průměr optim a podíl odneseného na nich.\n"
     "\n"
     "S --local je ve sloupci id číslo hry v běhu.\n"
     "\n"
@@ -91,6 +99,8 @@ ParsedOptions Parser::parse()
     MatchOptions options;
     bool hostOrPort = false;
     bool delaySet = false;
+    // The server's rule options given, in order, for the checks at the end.
+    QStringList ruleOptions;
     for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
         const QString &argument = m_arguments[m_index];
         QString name = argument;
@@ -118,6 +128,31 @@ ParsedOptions Parser::parse()
              : name == u"--json"  ? options.json
              : name == u"--rival" ? options.rival
                                   : options.watch) = true;
+        } else if (name == u"--rival-reversed-ties" || name == u"--rival-first" ||
+                   name == u"--new-treasures") {
+            if (!flag())
+                return *m_error;
+            (name == u"--rival-reversed-ties" ? options.rules.reversedTies
+             : name == u"--rival-first"       ? options.rules.rivalFirst
+                                              : options.rules.newTreasures) = true;
+            ruleOptions << name;
+        } else if (name == u"--rival-rule") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            const std::optional<server::RivalTarget> target =
+                server::rivalTargetNamed(text->toStdString());
+            if (!target)
+                return OptionsError{QStringLiteral("Pravidlo soupeře musí být nearest, "
+                                                   "value-per-step, most-valuable nebo "
+                                                   "collect-all, ne „%1“.")
+                                        .arg(*text)};
+            options.rules.rivalTarget = *target;
+            ruleOptions << name;
+        } else if (name == u"--rival-steps") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, server::MaxRivalSteps, options.rules.rivalSteps))
+                return *m_error;
+            ruleOptions << name;
         } else if (name == u"--treasures" || name == u"--moves") {
             const bool treasures = name == u"--treasures";
             std::int32_t count = 0;
@@ -194,6 +229,12 @@ ParsedOptions Parser::parse()
         if (given && !options.local)
             return OptionsError{
                 QStringLiteral("Volba %1 platí jen s --local.").arg(QLatin1StringView(option))};
+    for (const QString &option : ruleOptions) {
+        if (!options.local)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --local.").arg(option)};
+        if (option.startsWith(u"--rival-") && !options.rival)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --rival.").arg(option)};
+    }
     if (options.local && hostOrPort)
         return OptionsError{QStringLiteral("Volbu --local nelze spojit s --host ani --port.")};
     if (options.seed && *options.seed > std::numeric_limits<std::uint64_t>::max() -

@@ -49,6 +49,7 @@ GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
     GameSetup setup{options.host, options.port, options.strategy};
     try {
         if (localServer) {
+            setup.rules = options.rules;
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = localServer->portFor(number);
         }
@@ -152,7 +153,8 @@ int main(int argc, char *argv[])
             std::optional<JobServer> localServer;
             if (options.local)
                 localServer.emplace(LocalServerSettings{options.seed, options.rival,
-                                                        options.treasures, options.moves});
+                                                        options.treasures, options.moves},
+                                    options.rules);
             for (std::int32_t first = nextGame.fetch_add(stretch); first < options.games;
                  first = nextGame.fetch_add(stretch))
                 for (std::int32_t i = first; i < std::min(first + stretch, options.games); ++i) {
