@@ -3,8 +3,8 @@
 // and beside the greedy autopilot's mean on the same boards, and the time of one decision,
 // median and worst, the replies' own time left out.
 
-#include "autopilot/bestautopilot.h"
-#include "autopilot/routesearch.h"
+#include "best/bestautopilot.h"
+#include "best/routesearch.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"

@@ -1,5 +1,5 @@
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/pathfinder.h"
+#include "pathing/pathfinder.h"
 #include "base/failure.h"
 #include "support/boardtext.h"
 #include "support/printers.h"

@@ -1,6 +1,6 @@
 #include "literalplansearch.h"
 
-#include "autopilot/pathfinder.h"
+#include "pathing/pathfinder.h"
 #include "base/failure.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "aireport.h"
 
-#include "autopilot/bestautopilot.h"
-#include "autopilot/pathfinder.h"
+#include "best/bestautopilot.h"
+#include "pathing/pathfinder.h"
 #include "autopilot/plansearch.h"
 #include "autopilot/targetchoice.h"
 #include "base/failure.h"

@@ -1,9 +1,9 @@
 #include "matchgame.h"
 
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/bestautopilot.h"
+#include "best/bestautopilot.h"
 #include "autopilot/plansearch.h"
-#include "autopilot/routesearch.h"
+#include "best/routesearch.h"
 #include "base/failure.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"

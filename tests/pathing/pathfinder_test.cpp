@@ -1,4 +1,4 @@
-#include "autopilot/pathfinder.h"
+#include "pathing/pathfinder.h"
 #include "base/failure.h"
 #include "support/boardtext.h"
 #include "support/printers.h"

@@ -1,5 +1,5 @@
-#include "autopilot/bestautopilot.h"
-#include "autopilot/routesearch.h"
+#include "best/bestautopilot.h"
+#include "best/routesearch.h"
 #include "base/failure.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"

@@ -1,4 +1,4 @@
-#include "autopilot/gamemodel.h"
+#include "best/gamemodel.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"

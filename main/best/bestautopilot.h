@@ -1,7 +1,7 @@
 #pragma once
 
-#include "autopilotphase.h"
-#include "autopilotstepper.h"
+#include "autopilot/autopilotphase.h"
+#include "autopilot/autopilotstepper.h"
 #include "game/gamestate.h"
 #include "gamemodel.h"
 #include "routesearch.h"

@@ -1,4 +1,4 @@
-#include "autopilot/routesearch.h"
+#include "best/routesearch.h"
 #include "support/randomboards.h"
 
 #include <gtest/gtest.h>
