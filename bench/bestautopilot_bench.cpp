@@ -1,19 +1,21 @@
-// The best strategy on poklady-server's boards, played through the server's own rules in this
-// process: per board class, the mean delivered beside the board's optimum (without a rival)
-// and beside the greedy autopilot's mean on the same boards, and the time of one decision,
-// median and worst, the replies' own time left out.
+// The best strategy on poklady-server's boards, beside the greedy autopilot and a strategy that
+// needs no model, under our server's rules and under other rules of the rival and the board:
+// per rule the means delivered, the share of the optimum (exact without a rival; with one the
+// optimum without it bounds the exact one from above), the games below greedy, and the time of
+// one decision, median and worst. The last line is a signature of the decisions, the work of
+// every search and a hash of every move, that changes whenever the strategy's behaviour does.
 
+#include "autopilot/autopilotstepper.h"
+#include "base/failure.h"
 #include "best/bestautopilot.h"
 #include "best/routesearch.h"
-#include "game/bodydecoding.h"
-#include "game/gamerequests.h"
-#include "game/replyreader.h"
-#include "match/matchgame.h"
-#include "support/storetransport.h"
+#include "support/modelfreerule.h"
+#include "support/variantreferee.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Games = 100;
-const QString Host = QStringLiteral("127.0.0.1");
+constexpr std::uint64_t FirstSeed = 101;
+constexpr std::uint64_t LastSeed = 500;
+constexpr double Games = LastSeed - FirstSeed + 1;
 
 struct BoardClass
 {
@@ -32,94 +35,164 @@ struct BoardClass
     bool withRival;
 };
 
-struct BestGame
+struct Signature
 {
-    std::int32_t delivered = 0;
-    std::optional<std::int32_t> optimum;
-    bool followedModel = true;
+    std::uint64_t work = 0;
+    std::uint64_t moves = 0;
+    std::uint64_t hash = 14695981039346656037ULL;
+
+    void add(TMove move)
+    {
+        ++moves;
+        hash = (hash ^ static_cast<std::uint64_t>(move)) * 1099511628211ULL;
+    }
 };
 
-BestGame playBest(const server::GameSettings &settings, std::vector<double> &decisionsMs)
+std::int64_t playBest(VariantReferee &referee, std::vector<double> &decisionsMs,
+                      Signature &signature)
 {
-    StoreTransport transport(settings);
-    TGameState state;
-    std::optional<QString> gameOver;
     bool sent = false;
-    Clock::duration waiting{};
-    const auto fetch = [&](const QString &url) {
-        const auto started = Clock::now();
-        const HttpBody body = transport.get(url);
-        const ReplyResult result = applyReply(state, decodeBody(body.bytes, body.contentType));
-        if (result.outcome == ReplyOutcome::GameOver)
-            gameOver = result.message;
-        waiting += Clock::now() - started;
-    };
-    fetch(startUrl(Host, 1));
-    BestGame game;
-    game.optimum = optimumWithoutRival(state);
-    BestAutopilot best(state, [&](TMove move) {
+    BestAutopilot best(referee.state(), [&](TMove move) {
         sent = true;
-        fetch(moveUrl(Host, 1, state.GameId, move));
+        signature.add(move);
+        referee.move(move);
     });
-    while (!gameOver) {
+    while (!referee.over()) {
         sent = false;
-        waiting = {};
         const auto started = Clock::now();
         best.step();
+        // The referee's part of the step is a few microseconds.
         decisionsMs.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - started - waiting).count());
+            std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        signature.work += best.lastStepWork();
         if (!sent)
             break;
     }
-    game.followedModel = best.followsModel();
-    game.delivered = gameOver ? deliveredAtEnd(*gameOver, state.Delivered) : state.Delivered;
-    return game;
+    return referee.over() ? referee.delivered() : referee.state().Delivered;
 }
 
-void measure(const BoardClass &boardClass)
+std::int64_t playGreedy(VariantReferee &referee)
+{
+    TAutopilotPhase phase = TAutopilotPhase::apChooseTarget;
+    std::optional<std::vector<TMove>> path;
+    std::optional<std::vector<TPoint>> plan;
+    bool sent = false;
+    AutopilotStepper stepper(referee.state(), phase, path, plan, [&](TMove move) {
+        sent = true;
+        referee.move(move);
+    });
+    try {
+        do {
+            sent = false;
+            stepper.step(false);
+        } while (sent && !referee.over());
+    } catch (const Failure &) {
+    }
+    return referee.over() ? referee.delivered() : referee.state().Delivered;
+}
+
+std::int64_t playModelFree(VariantReferee &referee)
+{
+    while (!referee.over())
+        if (const std::optional<TMove> move = modelFreeMove(referee.state()))
+            referee.move(*move);
+        else
+            break;
+    return referee.over() ? referee.delivered() : referee.state().Delivered;
+}
+
+double median(std::vector<double> &values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void measure(const BoardClass &boardClass, const NamedVariant &variant, Signature &signature,
+             std::vector<double> &allDecisions)
 {
     std::vector<double> decisionsMs;
     double best = 0;
-    double optimum = 0;
     double greedy = 0;
+    double modelFree = 0;
+    double optimum = 0;
     int atOptimum = 0;
-    int fellBack = 0;
-    for (int seed = 1; seed <= Games; ++seed) {
-        const server::GameSettings settings{static_cast<std::uint64_t>(seed), boardClass.moves,
-                                            boardClass.treasures, boardClass.withRival};
-        const BestGame game = playBest(settings, decisionsMs);
-        best += game.delivered;
-        if (game.optimum) {
-            optimum += *game.optimum;
-            atOptimum += game.delivered == *game.optimum;
-        }
-        fellBack += !game.followedModel;
-        StoreTransport transport(settings);
-        greedy += playGame(transport, {Host, 1, MatchStrategy::greedy}).delivered;
+    int belowGreedy = 0;
+    int belowModelFree = 0;
+    double worstShare = 1;
+    for (std::uint64_t seed = FirstSeed; seed <= LastSeed; ++seed) {
+        const auto referee = [&] {
+            return VariantReferee(seed, boardClass.treasures, boardClass.moves,
+                                  boardClass.withRival, variant.rules);
+        };
+        VariantReferee bestGame = referee();
+        VariantReferee greedyGame = referee();
+        VariantReferee modelFreeGame = referee();
+        TGameState start = bestGame.start();
+        start.HasRival = false;
+        const std::int64_t gameOptimum = optimumWithoutRival(start).value_or(0);
+        const std::int64_t bestDelivered = playBest(bestGame, decisionsMs, signature);
+        const std::int64_t greedyDelivered = playGreedy(greedyGame);
+        const std::int64_t modelFreeDelivered = playModelFree(modelFreeGame);
+        best += static_cast<double>(bestDelivered);
+        greedy += static_cast<double>(greedyDelivered);
+        modelFree += static_cast<double>(modelFreeDelivered);
+        optimum += static_cast<double>(gameOptimum);
+        atOptimum += bestDelivered == gameOptimum;
+        belowGreedy += bestDelivered < greedyDelivered;
+        belowModelFree += bestDelivered < modelFreeDelivered;
+        if (gameOptimum > 0)
+            worstShare = std::min(worstShare, static_cast<double>(bestDelivered) /
+                                                  static_cast<double>(gameOptimum));
     }
-    std::sort(decisionsMs.begin(), decisionsMs.end());
-    std::printf("%s, seeds 1 to %d\n", boardClass.name, Games);
-    if (boardClass.withRival)
-        std::printf("  best %.2f, greedy %.2f\n", best / Games, greedy / Games);
+    allDecisions.insert(allDecisions.end(), decisionsMs.begin(), decisionsMs.end());
+    const double worstMs =
+        decisionsMs.empty() ? 0 : *std::max_element(decisionsMs.begin(), decisionsMs.end());
+    std::printf("%s, %s\n", boardClass.name, variant.name.c_str());
+    const bool bounded = !variant.rules.newTreasures && variant.rules.moveCost == 1;
+    if (!bounded)
+        std::printf("  best %.2f, model-free %.2f, greedy %.2f\n", best / Games, modelFree / Games,
+                    greedy / Games);
+    else if (boardClass.withRival)
+        std::printf("  best %.2f (>= %.2f %% of the optimum), model-free %.2f (%.2f %%), greedy "
+                    "%.2f (%.2f %%); optimum without the rival %.2f\n",
+                    best / Games, 100 * best / optimum, modelFree / Games,
+                    100 * modelFree / optimum, greedy / Games, 100 * greedy / optimum,
+                    optimum / Games);
     else
-        std::printf("  optimum %.2f, best %.2f (%.2f %%, %d games at the optimum), greedy %.2f "
-                    "(%.2f %%)\n",
-                    optimum / Games, best / Games, 100 * best / optimum, atOptimum, greedy / Games,
+        std::printf("  optimum %.2f, best %.2f (%.2f %%, %d games at the optimum, worst %.2f), "
+                    "model-free %.2f (%.2f %%), greedy %.2f (%.2f %%)\n",
+                    optimum / Games, best / Games, 100 * best / optimum, atOptimum, worstShare,
+                    modelFree / Games, 100 * modelFree / optimum, greedy / Games,
                     100 * greedy / optimum);
-    std::printf("  decisions %zu: median %.4f ms, worst %.4f ms; games off the model %d\n",
-                decisionsMs.size(), decisionsMs[decisionsMs.size() / 2], decisionsMs.back(),
-                fellBack);
+    std::printf("  games below greedy %d (%.2f %%), below model-free %d; decisions %zu: median "
+                "%.4f ms, worst %.4f ms\n",
+                belowGreedy, 100 * belowGreedy / Games, belowModelFree, decisionsMs.size(),
+                median(decisionsMs), worstMs);
 }
 
 } // namespace
 
 int main()
 {
-    for (const BoardClass &boardClass :
-         {BoardClass{"10 treasures, 100 moves", 10, 100, false},
-          BoardClass{"20 treasures, 40 moves", 20, 40, false},
-          BoardClass{"10 treasures, 100 moves, rival", 10, 100, true},
-          BoardClass{"20 treasures, 40 moves, rival", 20, 40, true}})
-        measure(boardClass);
+    std::printf("Seeds %llu to %llu, game id 1, one game each\n",
+                static_cast<unsigned long long>(FirstSeed),
+                static_cast<unsigned long long>(LastSeed));
+    Signature signature;
+    std::vector<double> allDecisions;
+    const NamedVariant &ours = ruleVariants().front();
+    for (const BoardClass &boardClass : {BoardClass{"10 treasures, 100 moves", 10, 100, false},
+                                         BoardClass{"20 treasures, 40 moves", 20, 40, false},
+                                         BoardClass{"20 treasures, 40 moves, rival", 20, 40, true}})
+        measure(boardClass, ours, signature, allDecisions);
+    for (const NamedVariant &variant : ruleVariants())
+        measure({"10 treasures, 100 moves, rival", 10, 100, true}, variant, signature,
+                allDecisions);
+    const double allMedian = median(allDecisions);
+    std::printf("All decisions %zu: median %.4f ms, worst %.4f ms\n", allDecisions.size(),
+                allMedian, allDecisions.empty() ? 0 : allDecisions.back());
+    std::printf("Signature: %llu moves, work %llu, moves hash %016llx\n",
+                static_cast<unsigned long long>(signature.moves),
+                static_cast<unsigned long long>(signature.work),
+                static_cast<unsigned long long>(signature.hash));
     return 0;
 }

@@ -1,112 +1,139 @@
 #include "bestautopilot.h"
 
 BestAutopilot::BestAutopilot(const TGameState &state, MoveSender sendMove)
-    : m_state(state), m_sendMove(std::move(sendMove)),
-      m_stepper(state, m_phase, m_currentPath, m_plan, m_sendMove)
+    : m_state(state), m_sendMove(std::move(sendMove))
 {}
+
+void BestAutopilot::startOver()
+{
+    m_rules = {};
+    m_rival.startOver();
+    m_model.reset();
+    m_sent.reset();
+    m_route.clear();
+    m_routeIsBest = false;
+}
 
 void BestAutopilot::step()
 {
-    if (m_state.GameId < 0)
-        return;
-    if (!m_fallback && !modelAgrees())
-        fallBack();
-    if (m_fallback) {
-        m_stepper.step(false);
+    m_idleReason.clear();
+    m_lastWork = 0;
+    if (m_state.GameId < 0) {
+        m_idleReason = BestGameOverText;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + StepTime;
-    const ModelState now = *m_expected;
+    if (m_state.GameId != m_gameId) {
+        startOver();
+        m_gameId = m_state.GameId;
+    }
+    const std::optional<ModelState> now = observe();
+    if (!now) {
+        m_idleReason = BestOffBoardText;
+        return;
+    }
+    if (now->over) {
+        m_idleReason = BestGameOverText;
+        return;
+    }
+    Route route;
+    for (const CellIndex cell : m_route)
+        if (const int treasure = m_model->treasureIndex(cell); treasure >= 0)
+            route.push_back(treasure);
     std::optional<TMove> move;
-    if (m_model->hasRival()) {
-        move = moveAgainstRival(now, deadline);
+    if (m_model->rivalPlays()) {
+        move = moveAgainstRival(*now, route);
     } else {
         if (!m_routeIsBest) {
-            RouteSearchResult found = searchRoute(*m_model, now, m_route, StepWork, deadline);
-            m_route = std::move(found.route);
+            RouteSearchResult found = searchRoute(*m_model, *now, route, StepWork);
+            route = std::move(found.route);
             m_routeIsBest = found.complete;
+            m_lastWork = found.work;
         }
-        move = routeMove(*m_model, now, m_route);
+        move = routeMove(*m_model, *now, route);
     }
-    if (!move)
+    m_route.clear();
+    for (const int treasure : route)
+        m_route.push_back(m_model->treasures()[static_cast<std::size_t>(treasure)].cell);
+    if (!move) {
+        m_idleReason = BestNothingToFetchText;
         return;
-    // Until the reply has come the state stays as it is, so that a failed request is no
-    // disagreement.
+    }
+    SentMove sent{m_state, *now, *move, m_model->after(*now, *move)};
+    // A failed request teaches nothing.
+    m_sent.reset();
     m_sendMove(*move);
-    m_expected = m_model->after(now, *move);
+    m_sent = std::move(sent);
 }
 
 // The route's move, or another that the best route found from where it leads beats: a step off
 // the shortest walk may take a treasure first or send the rival elsewhere. Half the work goes
 // to the route, the rest to the other moves.
-std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now,
-                                                     std::chrono::steady_clock::time_point deadline)
+std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now, Route &route)
 {
-    const RouteSearchResult own = searchRoute(*m_model, now, m_route, StepWork / 2, deadline);
-    m_route = own.route;
-    std::optional<TMove> chosen = routeMove(*m_model, now, m_route);
-    if (!chosen)
-        return std::nullopt;
-    std::int32_t chosenValue = own.value;
-    for (const TMove move : {TMove::doleva, TMove::doprava, TMove::dolu, TMove::nahoru}) {
+    const RouteSearchResult own = searchRoute(*m_model, now, route, StepWork / 2);
+    m_lastWork += own.work;
+    route = own.route;
+    std::optional<TMove> chosen = routeMove(*m_model, now, route);
+    // Routes searched from another cell weigh their treasures from another start.
+    if (!chosen || m_model->foreseesLittle())
+        return chosen;
+    std::int64_t chosenValue = own.value;
+    for (const TMove move : MoveOrder) {
         if (move == *chosen || !m_model->accepts(now.player, move))
             continue;
         const ModelState next = m_model->after(now, move);
-        RouteSearchResult there{{}, next.delivered, true};
+        RouteSearchResult there{{}, next.delivered, true, 0};
         if (!next.over)
-            there = searchRoute(*m_model, next, own.route, StepWork / 6, deadline);
+            there = searchRoute(*m_model, next, own.route, StepWork / 6);
+        m_lastWork += there.work;
         if (there.value > chosenValue) {
             chosen = move;
             chosenValue = there.value;
-            m_route = std::move(there.route);
+            route = std::move(there.route);
         }
     }
     return chosen;
 }
 
-void BestAutopilot::startOver()
+std::optional<ModelState> BestAutopilot::observe()
 {
-    m_model.reset();
-    m_expected.reset();
-    m_route.clear();
-    m_routeIsBest = false;
-    m_fallback = false;
-    m_stepper.startOver();
-}
-
-bool BestAutopilot::modelAgrees()
-{
-    if (!m_model || m_state.GameId != m_gameId) {
-        startOver();
-        m_gameId = m_state.GameId;
-        m_model = GameModel::of(m_state);
-        if (!m_model)
-            return false;
-        m_expected = m_model->read(m_state);
-        return m_expected.has_value();
+    bool rebuild = !m_model;
+    if (m_sent && m_model) {
+        rebuild = m_rules.learn(m_sent->before, m_sent->move, m_state) || rebuild;
+        if (isOnBoard(m_state.PlayerPos))
+            if (const std::optional<TMove> made =
+                    moveBetween(m_sent->modelBefore.player, cellIndex(m_state.PlayerPos));
+                made && m_model->accepts(m_sent->modelBefore.player, *made))
+                m_rival.observe(*m_model, m_sent->modelBefore, *made, m_state);
     }
-    const std::optional<ModelState> seen = m_model->read(m_state);
-    if (!seen)
-        return false;
-    if (seen == m_expected)
-        return true;
-    // A move made by hand since the last step: the reply to one of the moves the model knows,
-    // from a place the route was not searched for.
-    for (const TMove move : {TMove::doleva, TMove::doprava, TMove::dolu, TMove::nahoru})
-        if (m_model->accepts(m_expected->player, move) &&
-            m_model->after(*m_expected, move) == *seen) {
-            m_expected = seen;
-            m_routeIsBest = false;
-            return true;
-        }
-    return false;
+    std::optional<ModelState> now;
+    if (!rebuild)
+        now = m_model->read(m_state);
+    if (!now) {
+        std::optional<GameModel> model =
+            GameModel::of(m_state, m_rules, m_model ? &*m_model : nullptr);
+        m_model = std::move(model);
+        m_routeIsBest = false;
+        if (!m_model)
+            return std::nullopt;
+        now = m_model->read(m_state);
+        if (!now)
+            return std::nullopt;
+    }
+    if (!m_sent || *now != m_sent->expected)
+        m_routeIsBest = false;
+    const RivalRule rule = m_rival.prediction(*m_model, *now);
+    if (rule != m_model->rivalRule()) {
+        m_model->setRivalRule(rule);
+        m_routeIsBest = false;
+    }
+    return now;
 }
 
-void BestAutopilot::fallBack()
+std::optional<TMove> BestAutopilot::moveBetween(CellIndex from, CellIndex to)
 {
-    m_fallback = true;
-    m_stepper.startOver();
-    // What is carried goes home first, by a walk the stepper seeks from where the player stands.
-    if (m_state.Carried > 0)
-        m_phase = TAutopilotPhase::apToHome;
+    for (const TMove move : MoveOrder)
+        if (neighbour(from, move) == to)
+            return move;
+    return std::nullopt;
 }

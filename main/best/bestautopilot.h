@@ -1,59 +1,78 @@
 #pragma once
 
-#include "autopilot/autopilotphase.h"
-#include "autopilot/autopilotstepper.h"
 #include "game/gamestate.h"
 #include "gamemodel.h"
+#include "moverules.h"
+#include "pathing/movesender.h"
+#include "rivalpredictor.h"
 #include "routesearch.h"
 
-#include <chrono>
+#include <QString>
+
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-// The strongest way to play: a route over the treasures, searched on a model of our server's
-// rules and its rival and kept between replies, one move per step; with a rival each step also
-// weighs the other moves by the best route from where they lead. It trusts the model only
-// while every reply is the one the model predicted; from the first that is not, it plays the
-// greedy autopilot's rules for the rest of the game.
+inline const QString BestGameOverText = QStringLiteral("Hra skončila");
+inline const QString BestOffBoardText =
+    QStringLiteral("Hráč nebo jeho domov stojí mimo hrací plochu");
+inline const QString BestNothingToFetchText = QStringLiteral("Žádný poklad už nelze donést domů");
+
+// The strongest way to play: a route over the treasures, searched on a model of the rules and
+// the rival and kept between replies, one move per step; with a rival each step also weighs the
+// other moves by the best route from where they lead. Every step starts from the state the
+// last reply shows: what the replies taught about the moves and the rival corrects the model,
+// and a reply the model did not predict costs a new search, never the strategy.
 class BestAutopilot
 {
 public:
-    // Work of one step's search: about 3 ms here, whatever the board; on a busy or slow
-    // machine the time limit ends it first.
-    static constexpr std::uint64_t StepWork = 35000;
-    static constexpr std::chrono::microseconds StepTime{3500};
+    // Work of one step's searches together, whatever the board; about 3 ms here.
+    static constexpr std::uint64_t StepWork = 30000;
 
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 
     // Sends at most one move; none once the game is over or nothing is worth a move. A failure
-    // ends the step as the greedy autopilot's does.
+    // to send ends the step and leaves what was learnt.
     void step();
     // For a new game.
     void startOver();
-    bool followsModel() const { return !m_fallback; }
+
+    // Why the last step sent nothing; empty when it sent a move.
+    const QString &idleReason() const { return m_idleReason; }
+    // The work the last step's searches did, at most about StepWork.
+    std::uint64_t lastStepWork() const { return m_lastWork; }
+    const MoveRules &moveRules() const { return m_rules; }
+    const RivalPredictor &rivalPredictor() const { return m_rival; }
+    const GameModel *model() const { return m_model ? &*m_model : nullptr; }
 
 private:
-    // Whether the state is the one the model expected, starting a game's model at its first
-    // step.
-    bool modelAgrees();
-    void fallBack();
-    std::optional<TMove> moveAgainstRival(const ModelState &now,
-                                          std::chrono::steady_clock::time_point deadline);
+    // The model of the state the last reply shows, after learning from the reply to the move
+    // last sent; none when the state lies outside what any model covers.
+    std::optional<ModelState> observe();
+    std::optional<TMove> moveAgainstRival(const ModelState &now, Route &route);
+    // The move that the player made from `from` to `to`, if a single one did.
+    static std::optional<TMove> moveBetween(CellIndex from, CellIndex to);
 
     const TGameState &m_state;
     MoveSender m_sendMove;
-    std::optional<GameModel> m_model;
     std::int32_t m_gameId = 0;
-    // The state the next step should see: the prediction for the last move sent.
-    std::optional<ModelState> m_expected;
-    Route m_route;
-    // Without a rival, once a search has run to its end.
+    MoveRules m_rules;
+    RivalPredictor m_rival;
+    std::optional<GameModel> m_model;
+
+    // The last move sent, the state it was sent from and the model's prediction of its reply.
+    struct SentMove
+    {
+        TGameState before;
+        ModelState modelBefore;
+        TMove move;
+        ModelState expected;
+    };
+    std::optional<SentMove> m_sent;
+    // Treasures by their cells, as the route outlives a model.
+    std::vector<CellIndex> m_route;
+    // Without a moving rival, once a search has run to its end on the state predicted.
     bool m_routeIsBest = false;
 
-    bool m_fallback = false;
-    TAutopilotPhase m_phase = TAutopilotPhase::apChooseTarget;
-    std::optional<std::vector<TMove>> m_currentPath;
-    std::optional<std::vector<TPoint>> m_plan;
-    AutopilotStepper m_stepper;
+    QString m_idleReason;
+    std::uint64_t m_lastWork = 0;
 };

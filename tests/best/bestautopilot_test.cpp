@@ -1,13 +1,16 @@
+#include "autopilot/autopilotstepper.h"
+#include "base/failure.h"
 #include "best/bestautopilot.h"
 #include "best/routesearch.h"
-#include "base/failure.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
 #include "match/matchgame.h"
 #include "support/boardtext.h"
+#include "support/modelfreerule.h"
 #include "support/printers.h"
 #include "support/storetransport.h"
+#include "support/variantreferee.h"
 
 #include <gtest/gtest.h>
 
@@ -131,95 +134,168 @@ TwistedServer twisted(Twist twist)
     return server;
 }
 
-// Plays up to the given number of steps; the moves sent, up to a failure if one comes.
-template <typename Step>
-std::vector<TMove> play(std::vector<TMove> &sent, int steps, Step step)
+// Plays the game out, at most the given number of steps; the moves sent.
+std::vector<TMove> playOut(TwistedServer &server, BestAutopilot &best, std::vector<TMove> &sent,
+                           int steps = 200)
 {
-    try {
-        for (int i = 0; i < steps; ++i) {
-            const std::size_t before = sent.size();
-            step();
-            if (sent.size() == before)
-                break;
-        }
-    } catch (const Failure &) {
+    for (int i = 0; i < steps && server.state.GameId > 0; ++i) {
+        const std::size_t before = sent.size();
+        best.step();
+        if (sent.size() == before)
+            break;
     }
     return sent;
 }
 
-// From the first reply that is not the model's, the game goes on move for move as the greedy
-// autopilot plays it from there.
-TEST(BestAutopilot, LetsTheModelGoAtTheFirstReplyThatDisagrees)
+// What the replies show corrects the model, and the game goes on by it: a wall it did not
+// know is never walked into again, moves that cost two are counted as such, and a rival that
+// stays at home is no rival.
+TEST(BestAutopilot, LearnsFromRepliesThatTheModelDidNotPredict)
 {
-    for (const Twist twist : {Twist::hiddenWalls, Twist::doubleCost, Twist::rivalStaysHome}) {
+    for (const Twist twist :
+         {Twist::none, Twist::hiddenWalls, Twist::doubleCost, Twist::rivalStaysHome}) {
         SCOPED_TRACE(static_cast<int>(twist));
         TwistedServer server = twisted(twist);
+        server.state.MovesLeft = 34;
+        std::vector<TMove> sent;
+        std::vector<TPoint> refusedFrom;
+        BestAutopilot best(server.state, [&](TMove move) {
+            const TPoint from = server.state.PlayerPos;
+            sent.push_back(move);
+            server.send(move);
+            if (server.state.PlayerPos == from)
+                refusedFrom.push_back(from);
+        });
+        playOut(server, best, sent);
+        EXPECT_LE(refusedFrom.size(), twist == Twist::hiddenWalls ? 1u : 0u);
+        EXPECT_EQ(best.moveRules().moveCost(), twist == Twist::doubleCost ? 2 : 1);
+        // Everything fetched came home.
+        EXPECT_EQ(server.state.Carried, 0);
+        // The 8, the 20 and the 10 fit into 34 moves, but of cost two only the 10 and the 8.
+        EXPECT_EQ(server.state.Delivered, twist == Twist::doubleCost ? 18 : 38);
+    }
+}
+
+// Moves made by hand between two steps: the route is searched again from where the player
+// stands, and the game still brings home all that it can from there.
+TEST(BestAutopilot, AMoveByHandReplacesTheRoute)
+{
+    for (const int byHand : {1, 2, 5}) {
+        SCOPED_TRACE(byHand);
+        TwistedServer server = twisted(Twist::none);
         std::vector<TMove> sent;
         BestAutopilot best(server.state, [&](TMove move) {
             sent.push_back(move);
             server.send(move);
         });
-        std::optional<TwistedServer> atFallBack;
-        std::size_t movesBefore = 0;
-        play(sent, 60, [&] {
-            const TwistedServer before = server;
-            const std::size_t count = sent.size();
-            best.step();
-            if (!atFallBack && !best.followsModel()) {
-                atFallBack = before;
-                movesBefore = count;
-            }
-        });
-        ASSERT_TRUE(atFallBack);
-        EXPECT_LE(movesBefore, 4u);
-
-        std::vector<TMove> expected(sent.begin(), sent.begin() + movesBefore);
-        TAutopilotPhase phase = atFallBack->state.Carried > 0 ? TAutopilotPhase::apToHome
-                                                              : TAutopilotPhase::apChooseTarget;
-        std::optional<std::vector<TMove>> path;
-        std::optional<std::vector<TPoint>> plan;
-        AutopilotStepper stepper(atFallBack->state, phase, path, plan, [&](TMove move) {
-            expected.push_back(move);
-            atFallBack->send(move);
-        });
-        play(expected, static_cast<int>(sent.size() - movesBefore), [&] {
-            if (atFallBack->state.GameId > 0)
-                stepper.step(false);
-        });
-        EXPECT_GT(sent.size(), movesBefore + 3);
-        EXPECT_EQ(sent, expected);
-        EXPECT_GT(server.state.Delivered, 0);
-    }
-}
-
-// One move made by hand between two steps is a reply the model knows; two are not.
-TEST(BestAutopilot, KeepsTheModelAfterAMoveMadeByHand)
-{
-    for (const int byHand : {1, 2}) {
-        SCOPED_TRACE(byHand);
-        TwistedServer server = twisted(Twist::none);
-        BestAutopilot best(server.state, [&](TMove move) { server.send(move); });
         best.step();
         for (int i = 0; i < byHand; ++i)
             server.send(TMove::dolu);
-        best.step();
-        EXPECT_EQ(best.followsModel(), byHand == 1);
+        const std::optional<std::int32_t> optimum = optimumWithoutRival(server.state);
+        playOut(server, best, sent);
+        EXPECT_EQ(server.state.Delivered, optimum);
     }
 }
 
-TEST(BestAutopilot, SendsNothingOnceTheGameIsOverOrNothingIsWorthAMove)
+// The search of a step that runs out of work is no reason to stop searching: only a search that
+// ran to its end lets the next steps follow its route without one.
+TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
 {
-    TwistedServer server = twisted(Twist::doubleCost);
-    int sent = 0;
-    BestAutopilot best(server.state, [&](TMove) { ++sent; });
-    server.state.GameId = -1;
-    best.step();
-    server.state.GameId = 3;
-    // Two moves cannot bring a treasure home.
-    server.state.MovesLeft = 2;
-    best.step();
-    EXPECT_EQ(sent, 0);
-    EXPECT_TRUE(best.followsModel());
+    int cutSteps = 0;
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        VariantReferee referee(seed, 20, 40, false, {});
+        BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
+        std::uint64_t lastWork = 0;
+        while (!referee.over()) {
+            best.step();
+            if (lastWork >= BestAutopilot::StepWork) {
+                ++cutSteps;
+                EXPECT_GT(best.lastStepWork(), 0u);
+            }
+            lastWork = best.lastStepWork();
+            if (!best.idleReason().isEmpty())
+                break;
+        }
+    }
+    EXPECT_GT(cutSteps, 0);
+}
+
+TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)
+{
+    const struct
+    {
+        const char *name;
+        std::int32_t gameId;
+        std::int32_t movesLeft;
+        TPoint player;
+        const QString &reason;
+    } cases[] = {
+        {"game over", -1, 40, {0, 0}, BestGameOverText},
+        {"no moves left", 3, 0, {0, 0}, BestGameOverText},
+        {"off the board", 3, 40, {10, 0}, BestOffBoardText},
+        // Two moves cannot bring a treasure home.
+        {"too few moves", 3, 2, {0, 0}, BestNothingToFetchText},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TwistedServer server = twisted(Twist::none);
+        server.state.GameId = row.gameId;
+        server.state.MovesLeft = row.movesLeft;
+        server.state.PlayerPos = row.player;
+        int sent = 0;
+        BestAutopilot best(server.state, [&](TMove) { ++sent; });
+        best.step();
+        EXPECT_EQ(sent, 0);
+        EXPECT_EQ(best.idleReason(), row.reason);
+    }
+}
+
+// Against rivals that play by other rules, the game that brings most: in the mean never less
+// than the greedy autopilot or a strategy that needs no model.
+TEST(BestAutopilot, OutplaysTheOtherStrategiesUnderOtherRules)
+{
+    for (const NamedVariant &variant : ruleVariants()) {
+        SCOPED_TRACE(variant.name);
+        std::int64_t best = 0;
+        std::int64_t modelFree = 0;
+        std::int64_t greedy = 0;
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            VariantReferee bestGame(seed, 10, 100, true, variant.rules);
+            BestAutopilot autopilot(bestGame.state(), [&](TMove move) { bestGame.move(move); });
+            while (!bestGame.over() && (autopilot.step(), autopilot.idleReason().isEmpty())) {
+            }
+            best += bestGame.over() ? bestGame.delivered() : bestGame.state().Delivered;
+
+            VariantReferee modelFreeGame(seed, 10, 100, true, variant.rules);
+            while (!modelFreeGame.over())
+                if (const std::optional<TMove> move = modelFreeMove(modelFreeGame.state()))
+                    modelFreeGame.move(*move);
+                else
+                    break;
+            modelFree +=
+                modelFreeGame.over() ? modelFreeGame.delivered() : modelFreeGame.state().Delivered;
+
+            VariantReferee greedyGame(seed, 10, 100, true, variant.rules);
+            TAutopilotPhase phase = TAutopilotPhase::apChooseTarget;
+            std::optional<std::vector<TMove>> path;
+            std::optional<std::vector<TPoint>> plan;
+            bool moved = true;
+            AutopilotStepper stepper(greedyGame.state(), phase, path, plan, [&](TMove move) {
+                moved = true;
+                greedyGame.move(move);
+            });
+            try {
+                while (moved && !greedyGame.over()) {
+                    moved = false;
+                    stepper.step(false);
+                }
+            } catch (const Failure &) {
+            }
+            greedy += greedyGame.over() ? greedyGame.delivered() : greedyGame.state().Delivered;
+        }
+        EXPECT_GE(best, modelFree);
+        EXPECT_GT(best, greedy);
+    }
 }
 
 } // namespace
