@@ -1,5 +1,7 @@
 #include "bestautopilot.h"
 
+#include <utility>
+
 BestAutopilot::BestAutopilot(const TGameState &state, MoveSender sendMove)
     : m_state(state), m_sendMove(std::move(sendMove))
 {}
@@ -60,7 +62,6 @@ void BestAutopilot::step()
     }
     SentMove sent{m_state, *now, *move, m_model->after(*now, *move)};
     // A failed request teaches nothing.
-    m_sent.reset();
     m_sendMove(*move);
     m_sent = std::move(sent);
 }
@@ -98,13 +99,15 @@ std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now, Rout
 std::optional<ModelState> BestAutopilot::observe()
 {
     bool rebuild = !m_model;
-    if (m_sent && m_model) {
-        rebuild = m_rules.learn(m_sent->before, m_sent->move, m_state) || rebuild;
+    // The reply to the move sent is the state the first step after it sees, and no other.
+    const std::optional<SentMove> sent = std::exchange(m_sent, std::nullopt);
+    if (sent && m_model) {
+        rebuild = m_rules.learn(sent->before, sent->move, m_state) || rebuild;
         if (isOnBoard(m_state.PlayerPos))
             if (const std::optional<TMove> made =
-                    moveBetween(m_sent->modelBefore.player, cellIndex(m_state.PlayerPos));
-                made && m_model->accepts(m_sent->modelBefore.player, *made))
-                m_rival.observe(*m_model, m_sent->modelBefore, *made, m_state);
+                    moveBetween(sent->modelBefore.player, cellIndex(m_state.PlayerPos));
+                made && m_model->accepts(sent->modelBefore.player, *made))
+                m_rival.observe(*m_model, sent->modelBefore, *made, m_state);
     }
     std::optional<ModelState> now;
     if (!rebuild)
@@ -120,7 +123,7 @@ std::optional<ModelState> BestAutopilot::observe()
         if (!now)
             return std::nullopt;
     }
-    if (!m_sent || *now != m_sent->expected)
+    if (!sent || *now != sent->expected)
         m_routeIsBest = false;
     const RivalRule rule = m_rival.prediction(*m_model, *now);
     if (rule != m_model->rivalRule()) {

@@ -63,6 +63,8 @@ void RivalPredictor::observe(const GameModel &model, const ModelState &before, T
 
 RivalRule RivalPredictor::prediction(const GameModel &model, const ModelState &now) const
 {
+    if (!model.hasRival())
+        return {};
     const auto fewest = std::min_element(m_misses.begin(), m_misses.end());
     if (*fewest == 0 || *fewest * 10 <= m_turns)
         return m_family[static_cast<std::size_t>(fewest - m_misses.begin())];

@@ -244,7 +244,8 @@ void Searcher::visit(const ModelState &state)
         const int treasure = std::countr_zero(left);
         const ModelTreasure &target = m_model.treasures()[static_cast<std::size_t>(treasure)];
         const int there = m_model.distance(state.player, target.cell);
-        if (target.value <= 0 || there == GameModel::Unreachable ||
+        // A treasure under the player is fetched only by stepping off it and back.
+        if (target.value <= 0 || there == 0 || there == GameModel::Unreachable ||
             there + m_model.distance(target.cell, m_model.home()) > state.movesLeft ||
             state.movesLeft - there < m_horizon)
             continue;
@@ -265,6 +266,9 @@ void Searcher::visit(const ModelState &state)
               [](const Candidate &a, const Candidate &b) { return a.score > b.score; });
     for (const Candidate &candidate : candidates) {
         const ModelState next = walkTo(state, candidate.treasure);
+        // A walk that made no move leads nowhere new.
+        if (next.movesLeft == state.movesLeft)
+            continue;
         if (!m_model.rivalPlays()) {
             if (!m_reached.improves(next.treasures, next.player, next.movesLeft))
                 continue;
