@@ -7,7 +7,9 @@
 
 namespace server {
 
-GameStore::GameStore(const GameSettings &settings) : m_settings(settings) {}
+GameStore::GameStore(const GameSettings &settings, const GameRules &rules)
+    : m_settings(settings), m_rules(rules)
+{}
 
 std::string GameStore::start()
 {
@@ -21,7 +23,10 @@ std::string GameStore::start()
     const Board board =
         generateBoard(m_settings.seed, m_lastId, m_settings.treasures, m_settings.withRival);
     const Game &game =
-        m_games.insert_or_assign(m_lastId, Game(board, m_settings.moves)).first->second;
+        m_games
+            .insert_or_assign(m_lastId, Game(board, m_settings.moves, m_rules,
+                                             newTreasureRandom(m_settings.seed, m_lastId)))
+            .first->second;
     m_order.push_back(m_lastId);
     return gameReply(m_lastId, game);
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -103,7 +104,7 @@ std::string readFirstLine(int fd)
 
 } // namespace
 
-LocalServer::LocalServer(const LocalServerSettings &settings)
+LocalServer::LocalServer(const LocalServerSettings &settings, const server::GameRules &rules)
 {
     const std::string path = serverPath();
     std::vector<std::string> arguments{path, "--port", "0", "--quiet"};
@@ -115,6 +116,8 @@ LocalServer::LocalServer(const LocalServerSettings &settings)
         arguments.insert(arguments.end(), {"--treasures", std::to_string(*settings.treasures)});
     if (settings.moves)
         arguments.insert(arguments.end(), {"--moves", std::to_string(*settings.moves)});
+    for (std::string &argument : server::ruleArguments(rules))
+        arguments.push_back(std::move(argument));
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());

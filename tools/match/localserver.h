@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/gamerules.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class LocalServer
 {
 public:
     // The server sits beside this program; throws Failure when it does not start.
-    explicit LocalServer(const LocalServerSettings &settings);
+    explicit LocalServer(const LocalServerSettings &settings, const server::GameRules &rules = {});
     ~LocalServer();
 
     LocalServer(const LocalServer &) = delete;

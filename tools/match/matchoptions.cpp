@@ -6,7 +6,8 @@
 const char matchUsage[] =
     "Použití: poklady-match [--host ADRESA] [--port ČÍSLO] [--games POČET]\n"
     "                       [--strategy greedy|plan|best] [--local [--seed ČÍSLO]\n"
-    "                       [--rival] [--treasures POČET] [--moves POČET]] [--json]\n"
+    "                       [--rival [PRAVIDLA SOUPEŘE]] [--new-treasures]\n"
+    "                       [--treasures POČET] [--moves POČET]] [--json]\n"
     "                       [--save SLOŽKA] [--jobs POČET] [--watch [--delay MS]]\n"
     "\n"
     "Odehraje autopilotem celé hry proti hernímu serveru, bez okna, a vypíše,\n"
@@ -22,6 +23,11 @@ const char matchUsage[] =
     "  --local            spustí vlastní poklady-server a na konci ho zastaví\n"
     "  --seed ČÍSLO       s --local: hry 1 až N mají semínka ČÍSLO až ČÍSLO + N - 1\n"
     "  --rival            s --local: na serverech hraje i soupeř\n"
+    "  --rival-rule PRAVIDLO, --rival-reversed-ties, --rival-first,\n"
+    "  --rival-steps POČET\n"
+    "                     s --local a --rival: pravidla soupeře serveru\n"
+    "                     (viz poklady-server --help)\n"
+    "  --new-treasures    s --local: po každém sebraném pokladu se objeví nový\n"
     "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
     "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
     "  --json             výsledky jako jeden objekt JSON\n"
@@ -84,6 +90,8 @@ ParsedOptions Parser::parse()
     MatchOptions options;
     bool hostOrPort = false;
     bool delaySet = false;
+    // The server's rule options given, in order, for the checks at the end.
+    QStringList ruleOptions;
     for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
         const QString &argument = m_arguments[m_index];
         QString name = argument;
@@ -111,6 +119,31 @@ ParsedOptions Parser::parse()
              : name == u"--json"  ? options.json
              : name == u"--rival" ? options.rival
                                   : options.watch) = true;
+        } else if (name == u"--rival-reversed-ties" || name == u"--rival-first" ||
+                   name == u"--new-treasures") {
+            if (!flag())
+                return *m_error;
+            (name == u"--rival-reversed-ties" ? options.rules.reversedTies
+             : name == u"--rival-first"       ? options.rules.rivalFirst
+                                              : options.rules.newTreasures) = true;
+            ruleOptions << name;
+        } else if (name == u"--rival-rule") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            const std::optional<server::RivalTarget> target =
+                server::rivalTargetNamed(text->toStdString());
+            if (!target)
+                return OptionsError{QStringLiteral("Pravidlo soupeře musí být nearest, "
+                                                   "value-per-step, most-valuable nebo "
+                                                   "collect-all, ne „%1“.")
+                                        .arg(*text)};
+            options.rules.rivalTarget = *target;
+            ruleOptions << name;
+        } else if (name == u"--rival-steps") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, server::MaxRivalSteps, options.rules.rivalSteps))
+                return *m_error;
+            ruleOptions << name;
         } else if (name == u"--treasures" || name == u"--moves") {
             const bool treasures = name == u"--treasures";
             std::int32_t count = 0;
@@ -183,6 +216,12 @@ ParsedOptions Parser::parse()
         if (given && !options.local)
             return OptionsError{
                 QStringLiteral("Volba %1 platí jen s --local.").arg(QLatin1StringView(option))};
+    for (const QString &option : ruleOptions) {
+        if (!options.local)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --local.").arg(option)};
+        if (option.startsWith(u"--rival-") && !options.rival)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --rival.").arg(option)};
+    }
     if (options.local && hostOrPort)
         return OptionsError{QStringLiteral("Volbu --local nelze spojit s --host ani --port.")};
     if (options.seed && *options.seed > std::numeric_limits<std::uint64_t>::max() -

@@ -48,10 +48,13 @@ GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
         if (options.local) {
             // Each game has a server of its own, so that its board follows from its seed
             // alone, whichever job plays it.
-            server.emplace(LocalServerSettings{
-                options.seed ? std::optional(*options.seed + static_cast<std::uint64_t>(number - 1))
-                             : std::nullopt,
-                options.rival, options.treasures, options.moves});
+            server.emplace(
+                LocalServerSettings{
+                    options.seed
+                        ? std::optional(*options.seed + static_cast<std::uint64_t>(number - 1))
+                        : std::nullopt,
+                    options.rival, options.treasures, options.moves},
+                options.rules);
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = server->port();
         }
