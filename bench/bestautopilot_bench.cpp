@@ -9,6 +9,9 @@
 #include "base/failure.h"
 #include "best/bestautopilot.h"
 #include "best/routesearch.h"
+#include "game/replyreader.h"
+#include "match/matchgame.h"
+#include "server/gamestore.h"
 #include "support/modelfreerule.h"
 #include "support/variantreferee.h"
 
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +39,90 @@ struct BoardClass
     bool withRival;
 };
 
+// poklady-server's own rules in this process, its replies read as the window reads them.
+class ServerReferee : public Referee
+{
+public:
+    ServerReferee(const server::GameSettings &settings, const server::GameRules &rules)
+        : m_store(settings, rules)
+    {
+        reply(m_store.start());
+        m_start = m_state;
+    }
+
+    void move(TMove move) override
+    {
+        if (const std::optional<std::string> text =
+                m_store.move(m_state.GameId, static_cast<server::Direction>(move)))
+            reply(*text);
+    }
+    TGameState &state() override { return m_state; }
+    const TGameState &start() const override { return m_start; }
+    std::int64_t delivered() const override { return m_delivered; }
+
+private:
+    void reply(const std::string &text)
+    {
+        const ReplyResult result = applyReply(m_state, QString::fromStdString(text));
+        m_delivered = result.outcome == ReplyOutcome::GameOver
+                          ? deliveredAtEnd(result.message, m_state.Delivered)
+                          : m_state.Delivered;
+    }
+
+    server::GameStore m_store;
+    TGameState m_state;
+    TGameState m_start;
+    std::int64_t m_delivered = 0;
+};
+
+// A rule to measure against: the server's, or the referee's where the server has none.
+struct RuleVariant
+{
+    std::string name;
+    std::optional<server::GameRules> serverRules;
+    VariantRules refereeRules;
+    bool bounded = true; // the optimum without a rival bounds the game's from above
+};
+
+std::unique_ptr<Referee> refereeFor(const RuleVariant &variant, std::uint64_t seed, int treasures,
+                                    std::int32_t moves, bool withRival)
+{
+    if (variant.serverRules)
+        return std::make_unique<ServerReferee>(
+            server::GameSettings{seed, moves, treasures, withRival}, *variant.serverRules);
+    return std::make_unique<VariantReferee>(seed, treasures, moves, withRival,
+                                            variant.refereeRules);
+}
+
+const std::vector<RuleVariant> &variants()
+{
+    using server::RivalTarget;
+    using Target = VariantRules::Target;
+    static const std::vector<RuleVariant> all{
+        {"our server's rules", server::GameRules{}, {}},
+        {"--rival-rule value-per-step",
+         server::GameRules{.rivalTarget = RivalTarget::ValuePerStep},
+         {}},
+        {"--rival-rule most-valuable",
+         server::GameRules{.rivalTarget = RivalTarget::MostValuable},
+         {}},
+        {"--rival-rule collect-all", server::GameRules{.rivalTarget = RivalTarget::CollectAll}, {}},
+        {"--rival-reversed-ties", server::GameRules{.reversedTies = true}, {}},
+        {"--rival-first", server::GameRules{.rivalFirst = true}, {}},
+        {"--rival-steps 2", server::GameRules{.rivalSteps = 2}, {}},
+        {"--rival-steps 3", server::GameRules{.rivalSteps = 3}, {}},
+        {"--new-treasures", server::GameRules{.newTreasures = true}, {}, false},
+        {"rival aims near the player (no server option)",
+         std::nullopt,
+         {.target = Target::nearestToPlayer}},
+        {"rival aims at a treasure drawn at random (no server option)",
+         std::nullopt,
+         {.target = Target::drawn}},
+        {"moves cost two (no server option)", std::nullopt, {.moveCost = 2}, false},
+    };
+    return all;
+}
+
 struct Signature
 {
     std::uint64_t work = 0;
@@ -48,8 +136,7 @@ struct Signature
     }
 };
 
-std::int64_t playBest(VariantReferee &referee, std::vector<double> &decisionsMs,
-                      Signature &signature)
+std::int64_t playBest(Referee &referee, std::vector<double> &decisionsMs, Signature &signature)
 {
     bool sent = false;
     BestAutopilot best(referee.state(), [&](TMove move) {
@@ -71,7 +158,7 @@ std::int64_t playBest(VariantReferee &referee, std::vector<double> &decisionsMs,
     return referee.over() ? referee.delivered() : referee.state().Delivered;
 }
 
-std::int64_t playGreedy(VariantReferee &referee)
+std::int64_t playGreedy(Referee &referee)
 {
     TAutopilotPhase phase = TAutopilotPhase::apChooseTarget;
     std::optional<std::vector<TMove>> path;
@@ -91,7 +178,7 @@ std::int64_t playGreedy(VariantReferee &referee)
     return referee.over() ? referee.delivered() : referee.state().Delivered;
 }
 
-std::int64_t playModelFree(VariantReferee &referee)
+std::int64_t playModelFree(Referee &referee)
 {
     while (!referee.over())
         if (const std::optional<TMove> move = modelFreeMove(referee.state()))
@@ -107,7 +194,7 @@ double median(std::vector<double> &values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void measure(const BoardClass &boardClass, const NamedVariant &variant, Signature &signature,
+void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature &signature,
              std::vector<double> &allDecisions)
 {
     std::vector<double> decisionsMs;
@@ -121,18 +208,18 @@ void measure(const BoardClass &boardClass, const NamedVariant &variant, Signatur
     double worstShare = 1;
     for (std::uint64_t seed = FirstSeed; seed <= LastSeed; ++seed) {
         const auto referee = [&] {
-            return VariantReferee(seed, boardClass.treasures, boardClass.moves,
-                                  boardClass.withRival, variant.rules);
+            return refereeFor(variant, seed, boardClass.treasures, boardClass.moves,
+                              boardClass.withRival);
         };
-        VariantReferee bestGame = referee();
-        VariantReferee greedyGame = referee();
-        VariantReferee modelFreeGame = referee();
-        TGameState start = bestGame.start();
+        const std::unique_ptr<Referee> bestGame = referee();
+        const std::unique_ptr<Referee> greedyGame = referee();
+        const std::unique_ptr<Referee> modelFreeGame = referee();
+        TGameState start = bestGame->start();
         start.HasRival = false;
         const std::int64_t gameOptimum = optimumWithoutRival(start).value_or(0);
-        const std::int64_t bestDelivered = playBest(bestGame, decisionsMs, signature);
-        const std::int64_t greedyDelivered = playGreedy(greedyGame);
-        const std::int64_t modelFreeDelivered = playModelFree(modelFreeGame);
+        const std::int64_t bestDelivered = playBest(*bestGame, decisionsMs, signature);
+        const std::int64_t greedyDelivered = playGreedy(*greedyGame);
+        const std::int64_t modelFreeDelivered = playModelFree(*modelFreeGame);
         best += static_cast<double>(bestDelivered);
         greedy += static_cast<double>(greedyDelivered);
         modelFree += static_cast<double>(modelFreeDelivered);
@@ -148,8 +235,7 @@ void measure(const BoardClass &boardClass, const NamedVariant &variant, Signatur
     const double worstMs =
         decisionsMs.empty() ? 0 : *std::max_element(decisionsMs.begin(), decisionsMs.end());
     std::printf("%s, %s\n", boardClass.name, variant.name.c_str());
-    const bool bounded = !variant.rules.newTreasures && variant.rules.moveCost == 1;
-    if (!bounded)
+    if (!variant.bounded)
         std::printf("  best %.2f, model-free %.2f, greedy %.2f\n", best / Games, modelFree / Games,
                     greedy / Games);
     else if (boardClass.withRival)
@@ -179,12 +265,12 @@ int main()
                 static_cast<unsigned long long>(LastSeed));
     Signature signature;
     std::vector<double> allDecisions;
-    const NamedVariant &ours = ruleVariants().front();
+    const RuleVariant &ours = variants().front();
     for (const BoardClass &boardClass : {BoardClass{"10 treasures, 100 moves", 10, 100, false},
                                          BoardClass{"20 treasures, 40 moves", 20, 40, false},
                                          BoardClass{"20 treasures, 40 moves, rival", 20, 40, true}})
         measure(boardClass, ours, signature, allDecisions);
-    for (const NamedVariant &variant : ruleVariants())
+    for (const RuleVariant &variant : variants())
         measure({"10 treasures, 100 moves, rival", 10, 100, true}, variant, signature,
                 allDecisions);
     const double allMedian = median(allDecisions);

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr std::size_t RecentTurns = 4;
+constexpr int MaxGuessedSteps = 10;
+constexpr std::uint32_t OutOfTheRunning = 1U << 30;
 
 } // namespace
 
@@ -18,7 +20,7 @@ RivalPredictor::RivalPredictor()
     for (const RivalTarget target :
          {RivalTarget::nearest, RivalTarget::valuePerDistance, RivalTarget::valuePerWalk,
           RivalTarget::mostValuable, RivalTarget::nearestToPlayer})
-        for (const int steps : {1, 2})
+        for (const int steps : {1, 2, 3})
             for (const bool movesFirst : {false, true})
                 for (const bool collectsAll : {false, true})
                     for (const TieOrder ties : {TieOrder::rowsFirst, TieOrder::rowsLast,
@@ -46,7 +48,13 @@ void RivalPredictor::observe(const GameModel &model, const ModelState &before, T
     if (!model.hasRival() || !after.HasRival || !isOnBoard(after.RivalPos))
         return;
     const CellIndex rival = cellIndex(after.RivalPos);
+    // Rules far behind the best would not stand again for long: they are tried no more.
+    const std::uint32_t fewest = *std::min_element(m_misses.begin(), m_misses.end());
     for (std::size_t i = 0; i < m_family.size(); ++i) {
+        if (m_misses[i] > fewest + 2 + m_turns / 10) {
+            m_misses[i] = OutOfTheRunning;
+            continue;
+        }
         const ModelState predicted = model.after(before, move, m_family[i]);
         m_misses[i] += predicted.rival != rival || predicted.rivalCarried != after.RivalCarried ||
                        predicted.rivalDelivered != after.RivalDelivered;
@@ -55,7 +63,7 @@ void RivalPredictor::observe(const GameModel &model, const ModelState &before, T
     if (m_recent.empty())
         m_recent.push_back(before.rival);
     const int walked = model.rivalDistance(m_recent.back(), rival);
-    m_lastSteps = std::clamp(walked, 1, 2);
+    m_lastSteps = std::clamp(walked, 1, MaxGuessedSteps);
     m_recent.push_back(rival);
     if (m_recent.size() > RecentTurns + 1)
         m_recent.erase(m_recent.begin());

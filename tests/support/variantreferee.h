@@ -35,21 +35,32 @@ struct NamedVariant
 // Our server's rules first, then each variant the best strategy is measured against.
 const std::vector<NamedVariant> &ruleVariants();
 
-// One game on poklady-server's board for the seed (game id 1) under other rules, played on a
-// TGameState as the replies would leave it: a refused move changes nothing, and once the game
-// is over GameId is -1 and delivered() holds what the last reply announced.
-class VariantReferee
+// One game, played on a TGameState as the replies leave it: a refused move changes nothing, and
+// once the game is over GameId is -1 and delivered() holds what the last reply announced.
+class Referee
+{
+public:
+    virtual ~Referee() = default;
+
+    virtual void move(TMove move) = 0;
+    virtual TGameState &state() = 0;
+    virtual const TGameState &start() const = 0;
+    virtual std::int64_t delivered() const = 0;
+    bool over() { return state().GameId < 0; }
+};
+
+// A game on poklady-server's board for the seed (game id 1) under other rules.
+class VariantReferee : public Referee
 {
 public:
     VariantReferee(std::uint64_t seed, int treasures, std::int32_t moves, bool withRival,
                    const VariantRules &rules);
 
-    void move(TMove move);
-
-    TGameState &state() { return m_state; }
-    const TGameState &start() const { return m_start; }
+    void move(TMove move) override;
+    TGameState &state() override { return m_state; }
+    const TGameState &start() const override { return m_start; }
+    std::int64_t delivered() const override { return m_delivered; }
     bool over() const { return m_state.GameId < 0; }
-    std::int64_t delivered() const { return m_delivered; }
 
 private:
     void rivalStep();
