@@ -231,7 +231,8 @@ TEST(PokladyMatch, RefusesToSaveIntoAGameFolderThatHoldsRepliesAndChangesNothing
 }
 
 // The best strategy brings home each board's optimum; with a rival, handed on to the local
-// servers as the board sizes are, the optimum stays empty.
+// servers as the board sizes are, the optimum is the most the rival leaves, and new treasures
+// leave it empty.
 TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
 {
     const json alone = matchJson(seeded("best", 5, 5) +
@@ -246,10 +247,22 @@ TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
 
     const json rival = matchJson(seeded("best", 3, 3) + QStringList{QStringLiteral("--rival")});
     for (const json &game : rival["games"]) {
-        EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_LE(game["delivered"], game["optimum"]);
         EXPECT_TRUE(game["message"].get<std::string>().find("soupeř odnesl") != std::string::npos);
     }
-    EXPECT_TRUE(rival["summary"]["optimum"].is_null());
+    EXPECT_LE(rival["summary"]["optimum"]["share"], 1.0);
+
+    for (const QStringList &withRival : {QStringList{QStringLiteral("--rival")}, QStringList{}}) {
+        // The greedy walks treat treasures as walls, so new ones may cut a walk off and end a
+        // game with an error.
+        const json dealing = json::parse(
+            match(seeded("greedy", 2, 2) + withRival +
+                  QStringList{QStringLiteral("--new-treasures"), QStringLiteral("--json")})
+                .out.toStdString());
+        for (const json &game : dealing["games"])
+            EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_TRUE(dealing["summary"]["optimum"].is_null());
+    }
 }
 
 // The move that took the player from one reply's line to the next one's.

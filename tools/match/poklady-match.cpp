@@ -55,6 +55,7 @@ GameResult playNumberedGame(const MatchOptions &options, std::int32_t number,
                         : std::nullopt,
                     options.rival, options.treasures, options.moves},
                 options.rules);
+            setup.rules = options.rules;
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = server->port();
         }
