@@ -1,8 +1,9 @@
 // The best strategy on poklady-server's boards, beside the greedy autopilot and a strategy that
 // needs no model, under our server's rules and under other rules of the rival and the board:
-// per rule the means delivered, the share of the optimum (exact without a rival; with one the
-// optimum without it bounds the exact one from above), the games below greedy, and the time of
-// one decision, median and worst. The last line is a signature of the decisions, the work of
+// per rule the means delivered, the share of the optimum (exact without a rival and against the
+// server's rival on the small boards, by poklady-match's search; elsewhere the optimum without
+// the rival bounds it from above), the games below greedy, and the time of one decision, median
+// and worst. The last line is a signature of the decisions, the work of
 // every search and a hash of every move, that changes whenever the strategy's behaviour does.
 
 #include "autopilot/autopilotstepper.h"
@@ -11,6 +12,7 @@
 #include "best/routesearch.h"
 #include "game/replyreader.h"
 #include "match/matchgame.h"
+#include "match/rivaloptimum.h"
 #include "server/gamestore.h"
 #include "support/modelfreerule.h"
 #include "support/variantreferee.h"
@@ -206,6 +208,14 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
     int belowGreedy = 0;
     int belowModelFree = 0;
     double worstShare = 1;
+    // Against the server's rival on the small boards, the exact optimum of poklady-match.
+    const bool exact = boardClass.withRival && boardClass.treasures <= 10 && variant.serverRules &&
+                       !variant.serverRules->newTreasures;
+    double exactOptimum = 0;
+    double bestBesideExact = 0;
+    double modelFreeBesideExact = 0;
+    double greedyBesideExact = 0;
+    int exactGames = 0;
     for (std::uint64_t seed = FirstSeed; seed <= LastSeed; ++seed) {
         const auto referee = [&] {
             return refereeFor(variant, seed, boardClass.treasures, boardClass.moves,
@@ -227,14 +237,34 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
         atOptimum += bestDelivered == gameOptimum;
         belowGreedy += bestDelivered < greedyDelivered;
         belowModelFree += bestDelivered < modelFreeDelivered;
-        if (gameOptimum > 0)
+        std::optional<std::int32_t> exactValue;
+        if (exact)
+            if (const std::optional<GamePosition> position = gamePosition(bestGame->start()))
+                exactValue =
+                    searchRivalOptimum(*position, *variant.serverRules, RivalOptimumWork).value;
+        if (exactValue) {
+            ++exactGames;
+            exactOptimum += *exactValue;
+            bestBesideExact += static_cast<double>(bestDelivered);
+            modelFreeBesideExact += static_cast<double>(modelFreeDelivered);
+            greedyBesideExact += static_cast<double>(greedyDelivered);
+        }
+        const std::int64_t shareOf = exactValue ? *exactValue : gameOptimum;
+        if (shareOf > 0 && (exactValue || !boardClass.withRival))
             worstShare = std::min(worstShare, static_cast<double>(bestDelivered) /
-                                                  static_cast<double>(gameOptimum));
+                                                  static_cast<double>(shareOf));
     }
     allDecisions.insert(allDecisions.end(), decisionsMs.begin(), decisionsMs.end());
     const double worstMs =
         decisionsMs.empty() ? 0 : *std::max_element(decisionsMs.begin(), decisionsMs.end());
     std::printf("%s, %s\n", boardClass.name, variant.name.c_str());
+    if (exactGames > 0)
+        std::printf("  exact optimum %.2f over %d games: best %.2f (%.2f %%, worst game %.2f), "
+                    "model-free %.2f (%.2f %%), greedy %.2f (%.2f %%)\n",
+                    exactOptimum / exactGames, exactGames, bestBesideExact / exactGames,
+                    100 * bestBesideExact / exactOptimum, worstShare,
+                    modelFreeBesideExact / exactGames, 100 * modelFreeBesideExact / exactOptimum,
+                    greedyBesideExact / exactGames, 100 * greedyBesideExact / exactOptimum);
     if (!variant.bounded)
         std::printf("  best %.2f, model-free %.2f, greedy %.2f\n", best / Games, modelFree / Games,
                     greedy / Games);

@@ -25,8 +25,8 @@ inline const QString BestNothingToFetchText = QStringLiteral("Žádný poklad u�
 class BestAutopilot
 {
 public:
-    // Work of one step's searches together, whatever the board; about 3 ms here.
-    static constexpr std::uint64_t StepWork = 30000;
+    // Work of one step's searches together, whatever the board; 2 to 3 ms here.
+    static constexpr std::uint64_t StepWork = 25000;
 
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 
