@@ -1,10 +1,10 @@
 #include "aireport.h"
 
-#include "best/bestautopilot.h"
-#include "pathing/pathfinder.h"
 #include "autopilot/plansearch.h"
 #include "autopilot/targetchoice.h"
 #include "base/failure.h"
+#include "best/bestautopilot.h"
+#include "pathing/pathfinder.h"
 
 #include <QString>
 
