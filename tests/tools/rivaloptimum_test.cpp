@@ -1,6 +1,6 @@
 #include "match/rivaloptimum.h"
 
-#include "autopilot/routesearch.h"
+#include "best/routesearch.h"
 #include "game/replyreader.h"
 #include "server/boardgenerator.h"
 #include "server/game.h"
@@ -82,13 +82,13 @@ TEST(RivalOptimum, IsTheBestOfEveryMoveSequenceUnderEachRule)
 {
     const GameRules ruleSets[] = {
         {},
-        {.rivalTarget = RivalTarget::ValuePerStep},
-        {.rivalTarget = RivalTarget::MostValuable},
-        {.rivalTarget = RivalTarget::CollectAll},
+        {.rivalTarget = server::RivalTarget::ValuePerStep},
+        {.rivalTarget = server::RivalTarget::MostValuable},
+        {.rivalTarget = server::RivalTarget::CollectAll},
         {.reversedTies = true},
         {.rivalFirst = true},
         {.rivalSteps = 2},
-        {.rivalTarget = RivalTarget::CollectAll, .rivalFirst = true, .rivalSteps = 3},
+        {.rivalTarget = server::RivalTarget::CollectAll, .rivalFirst = true, .rivalSteps = 3},
     };
     std::mt19937 random(2026);
     for (const GameRules &rules : ruleSets) {

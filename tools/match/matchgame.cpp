@@ -1,10 +1,10 @@
 #include "matchgame.h"
 
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/bestautopilot.h"
 #include "autopilot/plansearch.h"
-#include "autopilot/routesearch.h"
 #include "base/failure.h"
+#include "best/bestautopilot.h"
+#include "best/routesearch.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "rivaloptimum.h"
