@@ -48,7 +48,7 @@ VariantReferee::VariantReferee(std::uint64_t seed, int treasures, std::int32_t m
                                bool withRival, const VariantRules &rules)
     : m_rules(rules), m_random(seed * 0x9E3779B97F4A7C15ULL + 1)
 {
-    const server::Board board = server::generateBoard(seed, 1, treasures, withRival);
+    const server::Board board = server::generateBoard(seed, treasures, withRival);
     for (int y = 0; y < BoardSize; ++y)
         for (int x = 0; x < BoardSize; ++x) {
             const server::Cell &cell = board.at({x, y});
