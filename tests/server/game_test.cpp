@@ -499,8 +499,7 @@ TEST(Game, DealsANewTreasureWhereNobodyStandsAfterEachPickUp)
 TEST(Game, DealsTheSameNewTreasuresForTheSameSeed)
 {
     const auto played = [](std::uint64_t seed) {
-        Game game(generateBoard(1, 10, true), 100, {.newTreasures = true},
-                  newTreasureRandom(seed));
+        Game game(generateBoard(1, 10, true), 100, {.newTreasures = true}, newTreasureRandom(seed));
         std::string replies;
         for (int i = 0; i < 60; ++i) {
             game.move(Directions[static_cast<std::size_t>(i * 7 % 11 % 4)]);
