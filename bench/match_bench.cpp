@@ -76,7 +76,7 @@ Figures measure(MatchStrategy strategy, int jobs, const Way &way)
         for (int job = 0; job < jobs; ++job)
             threads.emplace_back([&, job] {
                 TimedTransport transport(way.keepAlive);
-                JobServer server({FirstSeed, false, std::nullopt, std::nullopt});
+                JobServer server({FirstSeed, false, std::nullopt, std::nullopt}, {});
                 // A few games in a row at a time, as poklady-match --local takes them.
                 const int stretch = std::max(1, Games / (jobs * 4));
                 for (int first = next.fetch_add(stretch); first < Games;

@@ -1,54 +1,50 @@
 #include "boardgenerator.h"
 
+#include "boardrandom.h"
 #include "boardwalks.h"
 
-#include <random>
+#include <algorithm>
 #include <vector>
 
 namespace server {
 
 namespace {
 
-// The engine and std::seed_seq are specified bit for bit by the standard, the distributions
-// are not, so numbers below a bound are taken by a remainder; on 64 bits its bias is nil.
-class BoardRandom
-{
-public:
-    // The 1 after the seed's halves belongs to the boards' definition: without it every board
-    // that was ever published would change.
-    explicit BoardRandom(std::uint64_t seed)
-        : m_sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), 1u},
-          m_engine(m_sequence)
-    {}
-
-    int below(std::size_t bound) { return static_cast<int>(m_engine() % bound); }
-
-private:
-    std::seed_seq m_sequence;
-    std::mt19937_64 m_engine;
-};
-
 bool isHome(const Board &board, Position p)
 {
     return p == board.playerHome || (board.rivalHome && p == *board.rivalHome);
 }
 
-// A free cell that is not a home, chosen among all such cells in row order.
-Position randomOpenCell(const Board &board, BoardRandom &random)
+// The free cells that are neither a home nor taken, in row order.
+std::vector<Position> openCells(const Board &board, std::span<const Position> taken)
 {
     std::vector<Position> open;
     for (int y = 0; y < BoardSize; ++y)
         for (int x = 0; x < BoardSize; ++x)
-            if (board.at({x, y}).kind == CellKind::Free && !isHome(board, {x, y}))
+            if (board.at({x, y}).kind == CellKind::Free && !isHome(board, {x, y}) &&
+                std::find(taken.begin(), taken.end(), Position{x, y}) == taken.end())
                 open.push_back({x, y});
+    return open;
+}
+
+Position randomOpenCell(const Board &board, BoardRandom &random)
+{
+    const std::vector<Position> open = openCells(board, {});
     return open[static_cast<std::size_t>(random.below(open.size()))];
+}
+
+// The 1 after the seed's halves belongs to the boards' definition: without it every board
+// that was ever published would change.
+std::vector<std::uint32_t> seedWords(std::uint64_t seed)
+{
+    return {static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), 1u};
 }
 
 } // namespace
 
 Board generateBoard(std::uint64_t seed, int treasures, bool withRival)
 {
-    BoardRandom random(seed);
+    BoardRandom random(seedWords(seed));
     Board board;
     board.playerHome = {-1, -1}; // no home yet, so that every cell is open
     board.playerHome = randomOpenCell(board, random);
@@ -69,6 +65,22 @@ Board generateBoard(std::uint64_t seed, int treasures, bool withRival)
         board.at(p) = {CellKind::Treasure, 1 + random.below(MaxTreasureValue)};
     }
     return board;
+}
+
+BoardRandom newTreasureRandom(std::uint64_t seed)
+{
+    std::vector<std::uint32_t> words = seedWords(seed);
+    words.push_back(1); // a stream apart from the board's
+    return BoardRandom(words);
+}
+
+void dealNewTreasure(Board &board, std::span<const Position> standing, BoardRandom &random)
+{
+    const std::vector<Position> open = openCells(board, standing);
+    if (open.empty())
+        return;
+    const Position p = open[static_cast<std::size_t>(random.below(open.size()))];
+    board.at(p) = {CellKind::Treasure, 1 + random.below(MaxTreasureValue)};
 }
 
 } // namespace server

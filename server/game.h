@@ -1,6 +1,8 @@
 #pragma once
 
 #include "board.h"
+#include "boardrandom.h"
+#include "gamerules.h"
 #include "walker.h"
 
 #include <cstdint>
@@ -24,11 +26,13 @@ enum class GameEnd {
 // One game's rules. The player starts on its home, the rival (when the board has a rival
 // home) on its own. An accepted move costs one; stepping onto a treasure picks it up and
 // stepping onto one's own home delivers what is carried. After each of the player's moves the
-// rival makes its move by the same rules.
+// rival makes its move by the same rules; the game's rules may put it first, give it more
+// steps, or deal a new treasure from newTreasures after each pick-up.
 class Game
 {
 public:
-    Game(const Board &board, std::int32_t moves);
+    Game(const Board &board, std::int32_t moves, const GameRules &rules = {},
+         BoardRandom newTreasures = BoardRandom({}));
 
     MoveResult move(Direction direction);
 
@@ -39,8 +43,11 @@ public:
     GameEnd end() const { return m_end; }
 
 private:
+    void moveRival();
     void step(Walker &walker, Direction direction, Position home);
 
+    GameRules m_rules;
+    BoardRandom m_newTreasures;
     Board m_board;
     Walker m_player;
     std::optional<Walker> m_rival;

@@ -7,7 +7,9 @@
 
 namespace server {
 
-GameStore::GameStore(const GameSettings &settings) : m_settings(settings) {}
+GameStore::GameStore(const GameSettings &settings, const GameRules &rules)
+    : m_settings(settings), m_rules(rules)
+{}
 
 std::string GameStore::start()
 {
@@ -19,10 +21,12 @@ std::string GameStore::start()
         m_order.pop_front();
     }
     // Past 2^64 - 1 the seeds wrap round, as unsigned numbers do.
-    const Board board =
-        generateBoard(m_settings.seed + m_started++, m_settings.treasures, m_settings.withRival);
-    const Game &game =
-        m_games.insert_or_assign(m_lastId, Game(board, m_settings.moves)).first->second;
+    const std::uint64_t seed = m_settings.seed + m_started++;
+    const Board board = generateBoard(seed, m_settings.treasures, m_settings.withRival);
+    const Game &game = m_games
+                           .insert_or_assign(m_lastId, Game(board, m_settings.moves, m_rules,
+                                                            newTreasureRandom(seed)))
+                           .first->second;
     m_order.push_back(m_lastId);
     return gameReply(m_lastId, game);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game.h"
+#include "gamerules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ class GameStore
 public:
     static constexpr std::size_t Capacity = 1000;
 
-    explicit GameStore(const GameSettings &settings);
+    explicit GameStore(const GameSettings &settings, const GameRules &rules = {});
 
     // Creates a game and answers with its first reply.
     std::string start();
@@ -39,6 +40,7 @@ public:
 
 private:
     const GameSettings m_settings;
+    const GameRules m_rules;
     std::mutex m_mutex;
     std::int32_t m_lastId = 0;
     std::uint64_t m_started = 0; // goes on counting when the ids start again at 1

@@ -90,7 +90,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     const std::size_t fileLimit = openFileLimit();
     server::GameStore store(
-        {options.seed.value_or(randomSeed()), options.moves, options.treasures, options.withRival});
+        {options.seed.value_or(randomSeed()), options.moves, options.treasures, options.withRival},
+        options.rules);
     HttpServer http([&store](const Request &request) { return gameResponse(store, request); },
                     std::min(MaxConnections, fileLimit - std::min(fileLimit, SpareDescriptors)),
                     std::thread::hardware_concurrency());

@@ -6,42 +6,79 @@ namespace server {
 
 namespace {
 
-std::optional<Position> nearestTreasure(const Board &board, Position from)
+struct Candidate
+{
+    Position position;
+    int distance = 0;
+    std::int32_t value = 0;
+};
+
+// Whether the treasure c beats the best so far; a tie keeps the one found first.
+bool beats(RivalTarget rule, const Candidate &c, const Candidate &best)
+{
+    switch (rule) {
+    case RivalTarget::ValuePerStep:
+        return static_cast<long long>(c.value) * best.distance >
+               static_cast<long long>(best.value) * c.distance;
+    case RivalTarget::MostValuable:
+        return c.value > best.value || (c.value == best.value && c.distance < best.distance);
+    case RivalTarget::Nearest:
+    case RivalTarget::CollectAll:
+        break;
+    }
+    return c.distance < best.distance;
+}
+
+// Cells are met in row order, or backwards with reversed ties, so that the first found wins
+// a tie.
+std::optional<Position> chosenTreasure(const Board &board, Position from, const GameRules &rules)
 {
     const WalkDistances distances = walkDistances(board, from);
-    std::optional<Position> nearest;
-    int nearestDistance = 0;
-    for (int y = 0; y < BoardSize; ++y) {
-        for (int x = 0; x < BoardSize; ++x) {
-            const int distance = distances[Board::index({x, y})];
-            if (board.at({x, y}).kind != CellKind::Treasure || distance < 0)
-                continue;
-            if (!nearest || distance < nearestDistance) {
-                nearest = Position{x, y};
-                nearestDistance = distance;
-            }
-        }
+    std::optional<Candidate> best;
+    for (int i = 0; i < BoardSize * BoardSize; ++i) {
+        const int index = rules.reversedTies ? BoardSize * BoardSize - 1 - i : i;
+        const Position p{index % BoardSize, index / BoardSize};
+        const int distance = distances[Board::index(p)];
+        if (board.at(p).kind != CellKind::Treasure || distance <= 0)
+            continue;
+        const Candidate candidate{p, distance, board.at(p).value};
+        if (!best || beats(rules.rivalTarget, candidate, *best))
+            best = candidate;
     }
-    return nearest;
+    if (!best)
+        return std::nullopt;
+    return best->position;
+}
+
+std::optional<Position> target(const Board &board, const Walker &rival, const GameRules &rules)
+{
+    if (rival.carried > 0 && rules.rivalTarget != RivalTarget::CollectAll)
+        return board.rivalHome;
+    if (const std::optional<Position> treasure = chosenTreasure(board, rival.position, rules))
+        return treasure;
+    if (rival.carried > 0)
+        return board.rivalHome;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<Direction> rivalMove(const Board &board, const Walker &rival)
+std::optional<Direction> rivalMove(const Board &board, const Walker &rival, const GameRules &rules)
 {
     if (!board.rivalHome)
         return std::nullopt;
-    const std::optional<Position> target =
-        rival.carried > 0 ? board.rivalHome : nearestTreasure(board, rival.position);
-    if (!target || *target == rival.position)
+    const std::optional<Position> goal = target(board, rival, rules);
+    if (!goal || *goal == rival.position)
         return std::nullopt;
 
-    const WalkDistances toTarget = walkDistances(board, *target);
-    const int here = toTarget[Board::index(rival.position)];
-    for (const Direction direction : Directions) {
+    constexpr std::array<Direction, 4> Reversed{Direction::Up, Direction::Down, Direction::Right,
+                                                Direction::Left};
+    const WalkDistances toGoal = walkDistances(board, *goal);
+    const int here = toGoal[Board::index(rival.position)];
+    for (const Direction direction : rules.reversedTies ? Reversed : Directions) {
         const Position next = stepped(rival.position, direction);
-        if (isInside(next) && toTarget[Board::index(next)] >= 0 &&
-            toTarget[Board::index(next)] == here - 1)
+        if (isInside(next) && toGoal[Board::index(next)] >= 0 &&
+            toGoal[Board::index(next)] == here - 1)
             return direction;
     }
     return std::nullopt;

@@ -86,6 +86,7 @@ constexpr NumberOption PortOption{"--port", 0, 65535};
 constexpr NumberOption SeedOption{"--seed", 0, std::numeric_limits<std::uint64_t>::max()};
 constexpr NumberOption MovesOption{"--moves", 1, 100000};
 constexpr NumberOption TreasuresOption{"--treasures", 1, MaxTreasures};
+constexpr NumberOption RivalStepsOption{"--rival-steps", 1, MaxRivalSteps};
 
 // Walks the arguments one option at a time: a name with its value after "=" or, when that is
 // missing, in the next argument. The first fault is kept, and what is read after it is
@@ -160,6 +161,27 @@ public:
         return host;
     }
 
+    RivalTarget rivalTarget()
+    {
+        const std::string value = text();
+        const std::optional<RivalTarget> target = rivalTargetNamed(value);
+        if (!value.empty() && !target) {
+            std::string names;
+            for (const RivalTargetName &entry : RivalTargetNames)
+                names += (names.empty() ? "" : ", ") + std::string(entry.name);
+            fail("Neplatná hodnota volby " + std::string(m_name) + ": " + shown(value) +
+                 " (povoleno " + names + ").");
+        }
+        return target.value_or(RivalTarget::Nearest);
+    }
+
+    // Fails unless the condition holds; the text says why.
+    void require(bool condition, std::string text)
+    {
+        if (!condition)
+            fail(std::move(text));
+    }
+
 private:
     std::string_view takeValue()
     {
@@ -188,6 +210,7 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
 {
     ServerOptions options;
     ArgumentReader reader(arguments);
+    std::optional<std::string_view> firstRivalRule;
     while (reader.next()) {
         const std::string_view name = reader.name();
         if (name == "--host")
@@ -204,6 +227,16 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
             options.withRival = reader.flag(true);
         else if (name == "--no-rival")
             options.withRival = reader.flag(false);
+        else if (name == "--rival-rule")
+            options.rules.rivalTarget = reader.rivalTarget();
+        else if (name == "--rival-reversed-ties")
+            options.rules.reversedTies = reader.flag(true);
+        else if (name == "--rival-first")
+            options.rules.rivalFirst = reader.flag(true);
+        else if (name == RivalStepsOption.name)
+            options.rules.rivalSteps = static_cast<int>(reader.number(RivalStepsOption));
+        else if (name == "--new-treasures")
+            options.rules.newTreasures = reader.flag(true);
         else if (name == "--quiet")
             options.quiet = reader.flag(true);
         else if (name == "--help" || name == "-h")
@@ -212,7 +245,13 @@ std::variant<ServerOptions, OptionError> parseOptions(std::span<const std::strin
             options.version = reader.flag(true);
         else
             reader.refuse();
+        if (name.starts_with("--rival-") && !firstRivalRule)
+            firstRivalRule = name;
     }
+    // Checked at the end, since --rival may come after them.
+    if (firstRivalRule)
+        reader.require(options.withRival,
+                       "Volba " + std::string(*firstRivalRule) + " platí jen s --rival.");
     if (reader.error())
         return *reader.error();
     return options;
@@ -232,6 +271,20 @@ std::string usageText()
            "  --treasures ČÍSLO  poklady na ploše, 1 až 50 (výchozí 10)\n"
            "  --rival            hraje i soupeř serveru\n"
            "  --no-rival         bez soupeře (výchozí)\n"
+           "  --rival-rule PRAVIDLO\n"
+           "                     s --rival: k jakému pokladu soupeř jde: nearest\n"
+           "                     k nejbližšímu (výchozí), value-per-step k tomu s nejvíc\n"
+           "                     hodnoty na krok cesty, most-valuable k nejcennějšímu,\n"
+           "                     collect-all k nejbližšímu i s nákladem a domů, až když\n"
+           "                     žádný nezbyl\n"
+           "  --rival-reversed-ties\n"
+           "                     s --rival: ze stejně dobrých pokladů soupeř volí\n"
+           "                     nejspodnější a nejpravější, z kroků první z N, D, P, L\n"
+           "  --rival-first      s --rival: soupeř táhne před tahem hráče\n"
+           "  --rival-steps POČET\n"
+           "                     s --rival: kroků soupeře za každý tah hráče, 1 až 10\n"
+           "                     (výchozí 1)\n"
+           "  --new-treasures    po každém sebraném pokladu se objeví nový (ze semínka)\n"
            "  --quiet            nevypisuje jednotlivé požadavky\n"
            "  -h, --help         vypíše tuto nápovědu\n"
            "  --version          vypíše verzi programu\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gamerules.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +19,7 @@ struct ServerOptions
     std::int32_t moves = 100;
     int treasures = 10;
     bool withRival = false;
+    GameRules rules;
     bool quiet = false;
     bool help = false;
     bool version = false;

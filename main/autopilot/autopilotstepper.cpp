@@ -1,7 +1,7 @@
 #include "autopilotstepper.h"
 
 #include "base/failure.h"
-#include "pathfinder.h"
+#include "pathing/pathfinder.h"
 #include "targetchoice.h"
 
 AutopilotStepper::AutopilotStepper(const TGameState &state, TAutopilotPhase &phase,

@@ -2,20 +2,16 @@
 
 #include "autopilotphase.h"
 #include "game/gamestate.h"
+#include "pathing/movesender.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 inline const QString PlanUsedUpText = QStringLiteral("Argument out of range");
 inline const QString NoPlanText =
     QStringLiteral("Hluboký mód nemá plán: nejprve zvolte „Vyber nejlepsi reseni“");
-
-// Sends one move and processes its reply before it returns, so that the game state is then the
-// reply's; throws Failure when the request fails.
-using MoveSender = std::function<void(TMove)>;
 
 // The autopilot's state machine: it walks to a treasure, chosen by value per walk cost or
 // taken from the plan in the deep mode, then walks home, and repeats. Its phase, walk and plan

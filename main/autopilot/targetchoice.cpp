@@ -1,7 +1,7 @@
 #include "targetchoice.h"
 
 #include "base/failure.h"
-#include "pathfinder.h"
+#include "pathing/pathfinder.h"
 
 TPoint ChooseTarget(const TBoard &board, TPoint playerPos)
 {

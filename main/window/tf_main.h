@@ -2,7 +2,7 @@
 
 #include "autopilot/autopilotphase.h"
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/bestautopilot.h"
+#include "best/bestautopilot.h"
 #include "game/gamestate.h"
 #include "game/httptransport.h"
 #include "messagebox.h"

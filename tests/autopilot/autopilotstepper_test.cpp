@@ -1,6 +1,6 @@
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/pathfinder.h"
 #include "base/failure.h"
+#include "pathing/pathfinder.h"
 #include "support/boardtext.h"
 #include "support/printers.h"
 

@@ -1,9 +1,14 @@
 #include "server/game.h"
 
+#include "server/boardgenerator.h"
+#include "server/replytext.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -299,6 +304,253 @@ TEST(Game, MovesTheRivalAfterEachPlayerMove)
         EXPECT_EQ(game.player(), c.player);
         EXPECT_EQ(game.end(), c.end);
     }
+}
+
+struct RuleCase
+{
+    const char *name;
+    GameRules rules;
+    Rows rows;
+    std::vector<Direction> playerMoves;
+    Walker rival;
+    Walker player;
+};
+
+TEST(Game, MovesTheRivalByTheRulesOfItsOptions)
+{
+    // Its home in the top row between a 2 one step right, a 12 two steps left and a 30 nine
+    // steps down: each target rule sends it another way.
+    const Rows threeWays{
+        "......12..-- 2......", "....................", "....................",
+        "....................", "....................", "....................",
+        "....................", "....................", "....................",
+        "++........30........",
+    };
+    // A 2 beside its home and a 3 two rows below the 2; the player picks up the 1 and carries
+    // it, so that the game goes on.
+    const Rows twoInAColumn{
+        "++ 1......-- 2......", "....................", "............ 3......",
+        "....................", "....................", "....................",
+        "....................", "....................", "....................",
+        "....................",
+    };
+    const Rows equallyNear{
+        "++..................", "....................", "..........11........",
+        "....................", "......12..--........", "....................",
+        "....................", "....................", "....................",
+        "....................",
+    };
+    const Rows leftOrDown{
+        "++..................", "....................", "....................",
+        "....................", "........--..........", "....................",
+        "....................", ".. 7................", "....................",
+        "....................",
+    };
+    const Rows bothReachIt{
+        "++ 9--..............", "....................", "....................",
+        "....................", "....................", "....................",
+        "....................", "....................", "....................",
+        "....................",
+    };
+    const Rows twoNearTheRival{
+        "++..........30.. 8--", "....................", "....................",
+        "....................", "....................", "....................",
+        "....................", "....................", "....................",
+        ".................. 3",
+    };
+    const GameRules valuePerStep{.rivalTarget = RivalTarget::ValuePerStep};
+    const GameRules mostValuable{.rivalTarget = RivalTarget::MostValuable};
+    const GameRules collectAll{.rivalTarget = RivalTarget::CollectAll};
+    const RuleCase cases[] = {
+        {"the nearest treasure by default", {}, threeWays, {P}, {{6, 0}, 2, 0}, {{1, 9}, 0, 0}},
+        {"the most value per step", valuePerStep, threeWays, {P}, {{4, 0}, 0, 0}, {{1, 9}, 0, 0}},
+        {"most value per step, then home with it",
+         valuePerStep,
+         threeWays,
+         {P, L, P, L},
+         {{5, 0}, 0, 12},
+         {{0, 9}, 0, 0}},
+        {"the most valuable", mostValuable, threeWays, {P}, {{5, 1}, 0, 0}, {{1, 9}, 0, 0}},
+        {"picking up what lies on the way to the most valuable, then home",
+         mostValuable,
+         {"..........--........", "....................", "....................",
+          "....................", ".......... 2........", "....................",
+          "....................", "....................", "....................",
+          "++........30........"},
+         {N, N, N, N, N},
+         {{5, 3}, 2, 0},
+         {{0, 4}, 0, 0}},
+        {"home after each treasure by default",
+         {},
+         twoInAColumn,
+         {P, P},
+         {{5, 0}, 0, 2},
+         {{2, 0}, 1, 0}},
+        {"collecting everything before it goes home",
+         collectAll,
+         twoInAColumn,
+         {P, P, P},
+         {{6, 2}, 5, 0},
+         {{3, 0}, 1, 0}},
+        {"collecting everything, then home",
+         collectAll,
+         twoInAColumn,
+         {P, P, P, P, P, P},
+         {{5, 0}, 0, 5},
+         {{6, 0}, 1, 0}},
+        {"of equally near treasures the bottommost with reversed ties",
+         {.reversedTies = true},
+         equallyNear,
+         {D, N},
+         {{3, 4}, 12, 0},
+         {{0, 0}, 0, 0}},
+        {"of the shortening moves the first of N, D, P, L with reversed ties",
+         {.reversedTies = true},
+         leftOrDown,
+         {D},
+         {{4, 5}, 0, 0},
+         {{0, 1}, 0, 0}},
+        {"moving first, the rival takes what both reach at once",
+         {.rivalFirst = true},
+         bothReachIt,
+         {P},
+         {{1, 0}, 9, 0},
+         {{1, 0}, 0, 0}},
+        {"two steps a move",
+         {.rivalSteps = 2},
+         twoNearTheRival,
+         {D},
+         {{9, 0}, 0, 8},
+         {{0, 1}, 0, 0}},
+        {"each step is chosen anew",
+         {.rivalSteps = 3},
+         twoNearTheRival,
+         {D, D},
+         {{7, 0}, 30, 8},
+         {{0, 2}, 0, 0}},
+        {"first and twice",
+         {.rivalFirst = true, .rivalSteps = 2},
+         bothReachIt,
+         {P},
+         {{2, 0}, 0, 9},
+         {{1, 0}, 0, 0}},
+        {"a refused move moves no rival",
+         {.rivalSteps = 3},
+         twoNearTheRival,
+         {L, N},
+         {{9, 0}, 0, 0},
+         {{0, 0}, 0, 0}},
+    };
+    for (const RuleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game(boardFrom(c.rows), 50, c.rules);
+        for (const Direction direction : c.playerMoves)
+            game.move(direction);
+        ASSERT_TRUE(game.rival().has_value());
+        EXPECT_EQ(*game.rival(), c.rival);
+        EXPECT_EQ(game.player(), c.player);
+    }
+}
+
+int treasureCount(const Board &board)
+{
+    int count = 0;
+    for (const Cell &cell : board.cells)
+        count += cell.kind == CellKind::Treasure ? 1 : 0;
+    return count;
+}
+
+TEST(Game, DealsANewTreasureWhereNobodyStandsAfterEachPickUp)
+{
+    for (const bool rivalFirst : {false, true}) {
+        std::uint64_t walk = 3;
+        int pickUps = 0;
+        for (std::int32_t id = 1; id <= 20; ++id) {
+            const Board start = generateBoard(5 + id, 10, true);
+            Game game(start, 100, {.rivalFirst = rivalFirst, .rivalSteps = 2, .newTreasures = true},
+                      newTreasureRandom(5 + id));
+            Board before = game.board();
+            while (game.end() == GameEnd::None) {
+                walk = walk * 6364136223846793005u + 1442695040888963407u;
+                const Walker player = game.player();
+                const Walker rival = *game.rival();
+                game.move(Directions[walk >> 62]);
+                const Board &board = game.board();
+                ASSERT_EQ(treasureCount(board), 10);
+                for (const Position p : {game.player().position, game.rival()->position,
+                                         board.playerHome, *board.rivalHome})
+                    EXPECT_EQ(board.at(p).kind, CellKind::Free);
+                for (std::size_t i = 0; i < board.cells.size(); ++i) {
+                    if (board.cells[i] == before.cells[i] ||
+                        board.cells[i].kind != CellKind::Treasure)
+                        continue;
+                    EXPECT_GE(board.cells[i].value, 1);
+                    EXPECT_LE(board.cells[i].value, MaxTreasureValue);
+                }
+                pickUps += (game.player().carried > player.carried ? 1 : 0) +
+                           (game.rival()->carried > rival.carried ? 1 : 0);
+                before = board;
+            }
+        }
+        EXPECT_GT(pickUps, 40) << rivalFirst;
+    }
+}
+
+TEST(Game, DealsTheSameNewTreasuresForTheSameSeed)
+{
+    const auto played = [](std::uint64_t seed) {
+        Game game(generateBoard(1, 10, true), 100, {.newTreasures = true}, newTreasureRandom(seed));
+        std::string replies;
+        for (int i = 0; i < 60; ++i) {
+            game.move(Directions[static_cast<std::size_t>(i * 7 % 11 % 4)]);
+            replies += gameReply(1, game);
+        }
+        return replies;
+    };
+    EXPECT_EQ(played(1), played(1));
+    EXPECT_NE(played(1), played(2));
+}
+
+TEST(Game, DealsNoNewTreasureWhereNoCellIsLeft)
+{
+    Board board;
+    for (Cell &cell : board.cells)
+        cell.kind = CellKind::Wall;
+    board.at({0, 0}) = {};
+    board.at({1, 0}) = {CellKind::Treasure, 5};
+    board.playerHome = {0, 0};
+    Game game(board, 10, {.newTreasures = true});
+    EXPECT_EQ(game.move(P), MoveResult::Moved);
+    EXPECT_FALSE(game.board().hasTreasure());
+    game.move(L);
+    EXPECT_EQ(game.player(), (Walker{{0, 0}, 0, 5}));
+    EXPECT_EQ(game.end(), GameEnd::TreasuresGone);
+}
+
+// Every published figure was measured on these rules: the boards and the rival's walk of
+// games without any rule option must stay byte for byte what they were. The hash is that of
+// the server before the rule options, each board dealt as the first game of its seed.
+TEST(Game, PlaysSeededGamesWithoutRuleOptionsExactlyAsEver)
+{
+    std::uint64_t hash = 14695981039346656037u; // FNV-1a over every reply
+    const auto add = [&hash](const std::string &reply) {
+        for (const char c : reply)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    };
+    std::uint64_t walk = 1;
+    for (const bool withRival : {false, true}) {
+        for (std::int32_t id = 1; id <= 40; ++id) {
+            Game game(generateBoard(static_cast<std::uint64_t>(id) * 7919, 10, withRival), 100);
+            add(gameReply(id, game));
+            while (game.end() == GameEnd::None) {
+                walk = walk * 6364136223846793005u + 1442695040888963407u;
+                const MoveResult result = game.move(Directions[walk >> 62]);
+                add(result == MoveResult::Moved ? gameReply(id, game) : refusalReply(result));
+            }
+            add(gameOverReply(game));
+        }
+    }
+    EXPECT_EQ(hash, 10052794209312096178u);
 }
 
 } // namespace

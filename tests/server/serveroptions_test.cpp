@@ -100,12 +100,66 @@ TEST(ServerOptions, RefusesWhatItDoesNotKnowWithACzechReason)
          "Neplatná hodnota volby --host: a..b (IP adresa nebo jméno počítače)."},
         {{"--host", "[127.0.0.1]"},
          "Neplatná hodnota volby --host: [127.0.0.1] (IP adresa nebo jméno počítače)."},
+        {{"--rival", "--rival-rule", "farthest"},
+         "Neplatná hodnota volby --rival-rule: farthest (povoleno nearest, value-per-step, "
+         "most-valuable, collect-all)."},
+        {{"--rival", "--rival-rule"}, "Volba --rival-rule potřebuje hodnotu."},
+        {{"--rival", "--rival-steps", "0"},
+         "Neplatná hodnota volby --rival-steps: 0 (povoleno 1 až 10)."},
+        {{"--rival", "--rival-steps=11"},
+         "Neplatná hodnota volby --rival-steps: 11 (povoleno 1 až 10)."},
+        {{"--rival", "--rival-first=1"}, "Volba --rival-first nemá hodnotu."},
+        {{"--new-treasures=yes"}, "Volba --new-treasures nemá hodnotu."},
+        {{"--rival-first"}, "Volba --rival-first platí jen s --rival."},
+        {{"--rival-steps", "2", "--rival-rule", "nearest"},
+         "Volba --rival-steps platí jen s --rival."},
+        {{"--rival", "--rival-reversed-ties", "--no-rival"},
+         "Volba --rival-reversed-ties platí jen s --rival."},
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.error);
         const auto result = parsed({c.arguments.begin(), c.arguments.end()});
         ASSERT_TRUE(std::holds_alternative<OptionError>(result));
         EXPECT_EQ(std::get<OptionError>(result).text, c.error);
+    }
+}
+
+TEST(ServerOptions, ReadsTheRulesOfTheRivalAndOfNewTreasures)
+{
+    const struct
+    {
+        std::vector<std::string_view> arguments;
+        GameRules rules;
+    } cases[] = {
+        {{}, {}},
+        {{"--rival"}, {}},
+        {{"--rival-rule", "value-per-step", "--rival"}, {.rivalTarget = RivalTarget::ValuePerStep}},
+        {{"--rival", "--rival-rule=most-valuable"}, {.rivalTarget = RivalTarget::MostValuable}},
+        {{"--rival", "--rival-rule", "collect-all", "--rival-rule", "nearest"}, {}},
+        {{"--rival", "--rival-reversed-ties", "--rival-first", "--rival-steps", "10"},
+         {.reversedTies = true, .rivalFirst = true, .rivalSteps = 10}},
+        {{"--new-treasures"}, {.newTreasures = true}},
+    };
+    for (const auto &c : cases) {
+        const auto result = parsed(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<ServerOptions>(result));
+        EXPECT_EQ(std::get<ServerOptions>(result).rules, c.rules) << c.arguments.size();
+    }
+}
+
+// poklady-match hands its rules on to its servers as these arguments.
+TEST(ServerOptions, ReadsBackTheArgumentsOfAnyRules)
+{
+    EXPECT_TRUE(ruleArguments({}).empty());
+    for (const RivalTargetName &target : RivalTargetNames) {
+        for (const bool flags : {false, true}) {
+            const GameRules rules{target.target, flags, !flags, flags ? 3 : 1, flags};
+            std::vector<std::string> arguments = ruleArguments(rules);
+            arguments.insert(arguments.begin(), "--rival");
+            const auto result = parsed({arguments.begin(), arguments.end()});
+            ASSERT_TRUE(std::holds_alternative<ServerOptions>(result)) << target.name;
+            EXPECT_EQ(std::get<ServerOptions>(result).rules, rules) << target.name;
+        }
     }
 }
 
@@ -143,8 +197,10 @@ TEST(ServerOptions, NamesEveryOptionInTheCzechUsage)
 {
     const std::string usage = usageText();
     EXPECT_TRUE(usage.starts_with("Použití: poklady-server [volby]\n"));
-    for (const char *option : {"--host ", "--port ", "--seed ", "--moves ", "--treasures ",
-                               "--rival ", "--no-rival ", "--quiet ", "-h, --help ", "--version "})
+    for (const char *option :
+         {"--host ", "--port ", "--seed ", "--moves ", "--treasures ", "--rival ", "--no-rival ",
+          "--rival-rule PRAVIDLO\n", "--rival-reversed-ties\n", "--rival-first ",
+          "--rival-steps POČET\n", "--new-treasures ", "--quiet ", "-h, --help ", "--version "})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -1,7 +1,7 @@
 #include "literalplansearch.h"
 
-#include "autopilot/pathfinder.h"
 #include "base/failure.h"
+#include "pathing/pathfinder.h"
 
 #include <algorithm>
 #include <bitset>

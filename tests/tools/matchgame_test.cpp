@@ -3,6 +3,8 @@
 #include "base/failure.h"
 #include "support/printers.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -103,6 +105,27 @@ TEST(MatchGame, PlaysUntilGameOverWithoutCountingRefusedMoves)
     // The last move went home with the treasure: the line's figure, and nothing carried.
     EXPECT_EQ(result.delivered, 5);
     EXPECT_EQ(result.carried, 0);
+}
+
+// The 5 beside the home, the rival's home in the far corner: the rival cannot reach the 5
+// before the player brings it home.
+TEST(MatchGame, HasAnOptimumWithARivalOnlyWhereTheServersRulesAreKnown)
+{
+    QStringList lines = reply(10, {{{1, 0}, 5}}, {0, 0}, 0, 0).split(u'\n');
+    lines[11].replace(18, 2, QStringLiteral("--"));
+    lines.back() = QStringLiteral("10 10 0 0\n");
+    const QString withRival = lines.join(u'\n');
+    GameSetup known = greedy;
+    known.rules = server::GameRules{};
+    GameSetup dealing = greedy;
+    dealing.rules = server::GameRules{.newTreasures = true};
+    for (const auto &[setup, optimum] : {std::pair{greedy, std::optional<std::int32_t>()},
+                                         std::pair{known, std::optional<std::int32_t>(5)},
+                                         std::pair{dealing, std::optional<std::int32_t>()}}) {
+        ScriptedTransport transport(
+            {withRival, QStringLiteral("Konec hry: došly tahy. Odneseno: 0, soupeř odnesl: 0.\n")});
+        EXPECT_EQ(playGame(transport, setup).optimum, optimum);
+    }
 }
 
 TEST(MatchGame, EndsWithTheFailuresTextAndKeepsWhatCameBefore)

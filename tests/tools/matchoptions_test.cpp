@@ -87,6 +87,30 @@ TEST(MatchOptions, ListsTheStrategiesThenTheBotsAsEntrants)
     EXPECT_EQ(replay.delayMs, 0);
 }
 
+TEST(MatchOptions, ReadsTheServersRulesForTheLocalServers)
+{
+    const struct
+    {
+        const char *arguments;
+        server::GameRules rules;
+    } cases[] = {
+        {"--local --rival", {}},
+        {"--local --rival --rival-rule value-per-step",
+         {.rivalTarget = server::RivalTarget::ValuePerStep}},
+        {"--local --rival-rule=collect-all --rival",
+         {.rivalTarget = server::RivalTarget::CollectAll}},
+        {"--local --rival --rival-reversed-ties --rival-first --rival-steps=3",
+         {.reversedTies = true, .rivalFirst = true, .rivalSteps = 3}},
+        {"--new-treasures --local", {.newTreasures = true}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.arguments);
+        const ParsedOptions parsed = parseMatchOptions(words(row.arguments));
+        ASSERT_TRUE(std::holds_alternative<MatchOptions>(parsed));
+        EXPECT_EQ(std::get<MatchOptions>(parsed).rules, row.rules);
+    }
+}
+
 TEST(MatchOptions, AsksForHelpOrTheVersionAmongOtherOptions)
 {
     EXPECT_TRUE(
@@ -141,6 +165,16 @@ TEST(MatchOptions, RefusesBadArgumentsWithTheirReason)
         {"--replay game-0001 --games 2", "Volbu --replay lze spojit jen s --delay."},
         {"--json --replay game-0001", "Volbu --replay lze spojit jen s --delay."},
         {"--replay=", "Složka hry pro --replay nesmí být prázdná."},
+        {"--rival-first", "Volba --rival-first platí jen s --local."},
+        {"--new-treasures", "Volba --new-treasures platí jen s --local."},
+        {"--rival-rule nearest", "Volba --rival-rule platí jen s --local."},
+        {"--local --rival-steps 2", "Volba --rival-steps platí jen s --rival."},
+        {"--local --rival --rival-steps 11",
+         "Hodnota volby --rival-steps musí být celé číslo od 1 do 10, ne „11“."},
+        {"--local --rival --rival-rule greedy",
+         "Pravidlo soupeře musí být nearest, value-per-step, most-valuable nebo collect-all, ne "
+         "„greedy“."},
+        {"--local --rival --rival-first=1", "Volba --rival-first nemá hodnotu."},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.arguments);

@@ -100,6 +100,38 @@ TEST_F(PokladyAi, LeavesThePlanOutAndReportsFailedWalks)
     EXPECT_EQ(report["PathHome"], json({{"error", "Cesta nenalezena"}}));
     EXPECT_FALSE(report.contains("Plan"));
     EXPECT_TRUE(report["Best"]["move"].is_null());
+    EXPECT_EQ(report["Best"]["reason"], "Hráč nebo jeho domov stojí mimo hrací plochu");
+}
+
+// Where the best strategy has no move the report says why, and the program answers all the
+// same.
+TEST_F(PokladyAi, GivesTheReasonWhereTheBestStrategyHasNoMove)
+{
+    QByteArray walledIn = "3\r\n40\r\n";
+    walledIn += "+ X  5. . . . . . . \r\n";
+    walledIn += "X . . . . . . . . . \r\n";
+    for (int y = 2; y < 10; ++y)
+        walledIn += ". . . . . . . . . . \r\n";
+    walledIn += "1 1 0 0\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        const char *reason;
+    } cases[] = {
+        {"walled in at home", walledIn, "Žádný poklad už nelze donést domů"},
+        {"no home", reply("3", "1 1 0 0").replace('+', '.'),
+         "Hráč nebo jeho domov stojí mimo hrací plochu"},
+        {"no moves left", reply("3", "1 1 0 0").replace("\r\n7\r\n", "\r\n0\r\n"), "Hra skončila"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const ProgramRun result = run({write(QStringLiteral("r.txt"), row.reply)});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const json report = json::parse(result.out.toStdString());
+        EXPECT_TRUE(report["Best"]["move"].is_null());
+        EXPECT_EQ(report["Best"]["reason"], row.reason);
+    }
 }
 
 // "č" is U+010D, whose low byte is a carriage return; U+1F3B2 takes two UTF-16 positions.

@@ -1,3 +1,4 @@
+#include "server/gamestore.h"
 #include "support/printers.h"
 #include "support/programrun.h"
 #include "support/serverprocess.h"
@@ -238,7 +239,8 @@ TEST(PokladyMatch, RefusesToSaveIntoAGameFolderThatHoldsRepliesAndChangesNothing
 }
 
 // The best strategy brings home each board's optimum; with a rival, handed on to the local
-// servers as the board sizes are, the optimum stays empty.
+// servers as the board sizes are, the optimum is the most the rival leaves, and new treasures
+// leave it empty.
 TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
 {
     const json alone = matchJson(seeded("best", 5, 5) +
@@ -253,10 +255,74 @@ TEST(PokladyMatch, BestDeliversTheOptimumAndTheLocalServersTakeTheGameOptions)
 
     const json rival = matchJson(seeded("best", 3, 3) + QStringList{QStringLiteral("--rival")});
     for (const json &game : rival["games"]) {
-        EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_LE(game["delivered"], game["optimum"]);
         EXPECT_TRUE(game["message"].get<std::string>().find("soupeř odnesl") != std::string::npos);
     }
-    EXPECT_TRUE(rival["summary"]["optimum"].is_null());
+    EXPECT_LE(rival["summary"]["optimum"]["share"], 1.0);
+
+    for (const QStringList &withRival : {QStringList{QStringLiteral("--rival")}, QStringList{}}) {
+        // The greedy walks treat treasures as walls, so new ones may cut a walk off and end a
+        // game with an error.
+        const json dealing = json::parse(
+            match(seeded("greedy", 2, 2) + withRival +
+                  QStringList{QStringLiteral("--new-treasures"), QStringLiteral("--json")})
+                .out.toStdString());
+        for (const json &game : dealing["games"])
+            EXPECT_TRUE(game["optimum"].is_null());
+        EXPECT_TRUE(dealing["summary"]["optimum"].is_null());
+    }
+}
+
+// The move that took the player from one reply's line to the next one's.
+server::Direction moveBetween(const QString &before, const QString &after)
+{
+    const auto position = [](const QString &reply) {
+        const QStringList fields = reply.split(u'\n')[12].split(u' ');
+        return std::pair{fields[0].toInt(), fields[1].toInt()};
+    };
+    const auto [x, y] = position(before);
+    const auto [toX, toY] = position(after);
+    using enum server::Direction;
+    return toX < x ? Left : toX > x ? Right : toY > y ? Down : Up;
+}
+
+// Every reply of the saved games is the one that a game store of those rules gives for the
+// same moves.
+TEST(PokladyMatch, TheLocalServersPlayByTheRuleOptions)
+{
+    const server::GameRules rules{server::RivalTarget::MostValuable, true, true, 2, true};
+    QTemporaryDir dir;
+    QStringList arguments =
+        seeded("greedy", 2, 2) +
+        QStringList{QStringLiteral("--save"), dir.path(), QStringLiteral("--rival")};
+    for (const std::string &argument : server::ruleArguments(rules))
+        arguments << QString::fromStdString(argument);
+    const ProgramRun run = match(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE(game);
+        server::GameStore store({20261222u + static_cast<unsigned>(game) - 1, 100, 10, true},
+                                rules);
+        const QDir folder(dir.filePath(QStringLiteral("game-000%1").arg(game)));
+        QString before;
+        int compared = 0;
+        for (const QString &file :
+             folder.entryList({QStringLiteral("reply-*.txt")}, QDir::Files, QDir::Name)) {
+            QFile saved(folder.filePath(file));
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QString reply = QString::fromUtf8(saved.readAll());
+            // Which move a refusal or the end answered does not show; neither changes a state.
+            if (reply.startsWith(u"Chyba") || reply.startsWith(u"Konec hry"))
+                continue;
+            const std::string expected = before.isEmpty()
+                                             ? store.start()
+                                             : store.move(1, moveBetween(before, reply)).value();
+            ASSERT_EQ(reply.toStdString(), expected) << file.toStdString();
+            before = reply;
+            ++compared;
+        }
+        EXPECT_GT(compared, 50);
+    }
 }
 
 TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)

@@ -1,10 +1,10 @@
 #include "aireport.h"
 
-#include "autopilot/bestautopilot.h"
-#include "autopilot/pathfinder.h"
 #include "autopilot/plansearch.h"
 #include "autopilot/targetchoice.h"
 #include "base/failure.h"
+#include "best/bestautopilot.h"
+#include "pathing/pathfinder.h"
 
 #include <QString>
 
@@ -121,8 +121,11 @@ json best(const TGameState &state)
     autopilot.step();
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - started;
-    return {{"move", chosen ? json(std::string(1, moveLetter(*chosen))) : json(nullptr)},
-            {"ms", elapsed.count()}};
+    json decision = {{"move", chosen ? json(std::string(1, moveLetter(*chosen))) : json(nullptr)},
+                     {"ms", elapsed.count()}};
+    if (!chosen)
+        decision["reason"] = autopilot.idleReason().toStdString();
+    return decision;
 }
 
 } // namespace

@@ -13,7 +13,9 @@ class JobServer
 {
 public:
     // settings.seed is the run's, that of game 1.
-    explicit JobServer(const LocalServerSettings &settings) : m_settings(settings) {}
+    JobServer(const LocalServerSettings &settings, const server::GameRules &rules)
+        : m_settings(settings), m_rules(rules)
+    {}
 
     // The port of a server whose next start deals the board of game number; throws Failure
     // when no server starts.
@@ -24,6 +26,7 @@ public:
 
 private:
     LocalServerSettings m_settings;
+    server::GameRules m_rules;
     std::optional<LocalServer> m_server;
     std::int32_t m_nextNumber = 0;
 };

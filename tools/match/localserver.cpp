@@ -55,7 +55,7 @@ std::string readFirstLine(int fd)
 
 } // namespace
 
-LocalServer::LocalServer(const LocalServerSettings &settings)
+LocalServer::LocalServer(const LocalServerSettings &settings, const server::GameRules &rules)
 {
     const std::string path = serverPath();
     std::vector<std::string> arguments{path, "--port", "0", "--quiet"};
@@ -67,6 +67,8 @@ LocalServer::LocalServer(const LocalServerSettings &settings)
         arguments.insert(arguments.end(), {"--treasures", std::to_string(*settings.treasures)});
     if (settings.moves)
         arguments.insert(arguments.end(), {"--moves", std::to_string(*settings.moves)});
+    for (std::string &argument : server::ruleArguments(rules))
+        arguments.push_back(std::move(argument));
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());

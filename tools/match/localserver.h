@@ -2,6 +2,8 @@
 
 #include "livechildren.h"
 
+#include "server/gamerules.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ class LocalServer
 {
 public:
     // The server sits beside this program; throws Failure when it does not start.
-    explicit LocalServer(const LocalServerSettings &settings);
+    explicit LocalServer(const LocalServerSettings &settings, const server::GameRules &rules = {});
     ~LocalServer();
 
     LocalServer(const LocalServer &) = delete;

@@ -1,18 +1,32 @@
 #include "matchgame.h"
 
 #include "autopilot/autopilotstepper.h"
-#include "autopilot/bestautopilot.h"
 #include "autopilot/plansearch.h"
-#include "autopilot/routesearch.h"
 #include "base/failure.h"
+#include "best/bestautopilot.h"
+#include "best/routesearch.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
+#include "rivaloptimum.h"
 
 #include <QRegularExpression>
 
 #include <exception>
 
 namespace {
+
+std::optional<std::int32_t> optimum(const TGameState &state,
+                                    const std::optional<server::GameRules> &rules)
+{
+    if (rules && rules->newTreasures)
+        return std::nullopt;
+    if (!state.HasRival)
+        return optimumWithoutRival(state);
+    const std::optional<GamePosition> position = gamePosition(state);
+    if (!rules || !position)
+        return std::nullopt;
+    return searchRivalOptimum(*position, *rules, RivalOptimumWork).value;
+}
 
 // What one game keeps between steps, as the window does.
 class MatchGame
@@ -58,7 +72,7 @@ GameResult MatchGame::play()
         fetch(startUrl(m_setup.host, m_setup.port), std::nullopt);
         result.gameId = m_state.GameId;
         if (!m_gameOver)
-            result.optimum = optimumWithoutRival(m_state);
+            result.optimum = optimum(m_state, m_setup.rules);
         if (m_setup.strategy == MatchStrategy::plan && !m_gameOver)
             searchPlan();
         while (!m_gameOver && step()) {

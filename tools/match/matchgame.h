@@ -3,6 +3,7 @@
 #include "game/gamestate.h"
 #include "game/httptransport.h"
 #include "game/replyreader.h"
+#include "server/gamerules.h"
 
 #include <QString>
 
@@ -26,8 +27,8 @@ struct GameResult
     GameEnding ending = GameEnding::failure;
     // The "Konec hry" line or the failure's text; empty when nothing was left to fetch.
     QString reason;
-    // The most the game allowed from its start reply; none with a rival or a board the rules'
-    // model does not cover.
+    // The most the game allowed from its start reply; none where the rules are not known, the
+    // search ran out of work, or the board is not one the rules cover.
     std::optional<std::int32_t> optimum;
     // What the rival delivered, from the "Konec hry" line or else its last counter; none
     // without a rival.
@@ -66,6 +67,9 @@ struct GameSetup
     std::int32_t port = 0;
     MatchStrategy strategy = MatchStrategy::greedy;
     ExternalPlayer *player = nullptr; // set: it moves instead of the strategy
+    // The server's rules when known, as for local servers: only then has a game with a rival an
+    // optimum.
+    std::optional<server::GameRules> rules = std::nullopt;
 };
 
 // An external player's moves that the server refuses one after another end its game at this

@@ -16,8 +16,8 @@ const char matchUsage[] =
     "  --games POČET      počet her, 1 až 100000 (výchozí 1)\n"
     "  --strategy greedy  cíl podle hodnoty na délku cesty (výchozí)\n"
     "  --strategy plan    nejlepší plán a hluboký mód\n"
-    "  --strategy best    nejsilnější hra: trasa hledaná na modelu pravidel serveru\n"
-    "                     a jeho soupeře, dokud mu odpovědi odpovídají\n"
+    "  --strategy best    nejsilnější hra: trasa hledaná na modelu pravidel\n"
+    "                     a soupeře naučeném z odpovědí\n"
     "  --strategy A,B     víc strategií oddělených čárkou, každá hraje všechny hry\n"
     "  --bot PŘÍKAZ       hraje program PŘÍKAZ (lze opakovat), viz Boti níže\n"
     "  --bot-time MS      s --bot: čas na jeden tah, 1 až 600000 ms (výchozí 1000)\n"
@@ -27,6 +27,11 @@ const char matchUsage[] =
     "                     tytéž plochy, jaké rozdá poklady-server --seed ČÍSLO\n"
     "                     svým hrám 1 až N\n"
     "  --rival            s --local: na serverech hraje i soupeř\n"
+    "  --rival-rule PRAVIDLO, --rival-reversed-ties, --rival-first,\n"
+    "  --rival-steps POČET\n"
+    "                     s --local a --rival: pravidla soupeře serveru\n"
+    "                     (viz poklady-server --help)\n"
+    "  --new-treasures    s --local: po každém sebraném pokladu se objeví nový\n"
     "  --treasures POČET  s --local: pokladů na ploše, 1 až 50 (výchozí 10)\n"
     "  --moves POČET      s --local: tahů jedné hry, 1 až 100000 (výchozí 100)\n"
     "  --json             výsledky jako jeden objekt JSON\n"
@@ -47,11 +52,14 @@ const char matchUsage[] =
     "  -h, --help         vypíše tuto nápovědu\n"
     "  --version          vypíše verzi programu\n"
     "\n"
-    "Sloupec optimum: nejvíc, co hra bez soupeře od své první odpovědi dovolí,\n"
-    "přesně spočtené podle pravidel, s nimiž počítá strategie best (zdi brání,\n"
-    "šlápnutí na poklad ho sebere, šlápnutí domů odevzdá, tah stojí jeden);\n"
-    "se soupeřem zůstává prázdný. Souhrn uvádí průměr optim a podíl odneseného\n"
-    "na nich.\n"
+    "Sloupec optimum: nejvíc, co hra od své první odpovědi dovolí, přesně\n"
+    "spočtené. Bez soupeře podle pravidel, s nimiž počítá strategie best (zdi\n"
+    "brání, šlápnutí na poklad ho sebere, šlápnutí domů odevzdá, tah stojí\n"
+    "jeden). Se soupeřem jen s --local: prohledáním všech tahů hráče proti\n"
+    "soupeři podle pravidel místního serveru včetně jeho voleb. Hra, jejíž\n"
+    "hledání nedoběhne do 2 000 000 pozic, ho nemá (hrám s 10 poklady a 100\n"
+    "tahy jich stačí méně než 200 000). S --new-treasures zůstává prázdný.\n"
+    "Souhrn uvádí průměr optim a podíl odneseného na nich.\n"
     "\n"
     "S --local je ve sloupci id číslo hry v běhu.\n"
     "\n"
@@ -124,6 +132,8 @@ ParsedOptions Parser::parse()
     bool others = false; // options besides --replay and --delay
     std::vector<MatchStrategy> strategies;
     std::vector<Entrant> bots;
+    // The server's rule options given, in order, for the checks at the end.
+    QStringList ruleOptions;
     for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
         const QString &argument = m_arguments[m_index];
         QString name = argument;
@@ -154,6 +164,31 @@ ParsedOptions Parser::parse()
              : name == u"--json"  ? options.json
              : name == u"--rival" ? options.rival
                                   : options.watch) = true;
+        } else if (name == u"--rival-reversed-ties" || name == u"--rival-first" ||
+                   name == u"--new-treasures") {
+            if (!flag())
+                return *m_error;
+            (name == u"--rival-reversed-ties" ? options.rules.reversedTies
+             : name == u"--rival-first"       ? options.rules.rivalFirst
+                                              : options.rules.newTreasures) = true;
+            ruleOptions << name;
+        } else if (name == u"--rival-rule") {
+            if (!(text = value(name, inlineValue)))
+                return *m_error;
+            const std::optional<server::RivalTarget> target =
+                server::rivalTargetNamed(text->toStdString());
+            if (!target)
+                return OptionsError{QStringLiteral("Pravidlo soupeře musí být nearest, "
+                                                   "value-per-step, most-valuable nebo "
+                                                   "collect-all, ne „%1“.")
+                                        .arg(*text)};
+            options.rules.rivalTarget = *target;
+            ruleOptions << name;
+        } else if (name == u"--rival-steps") {
+            if (!(text = value(name, inlineValue)) ||
+                !readNumber(name, *text, 1, server::MaxRivalSteps, options.rules.rivalSteps))
+                return *m_error;
+            ruleOptions << name;
         } else if (name == u"--treasures" || name == u"--moves") {
             const bool treasures = name == u"--treasures";
             std::int32_t count = 0;
@@ -264,6 +299,12 @@ ParsedOptions Parser::parse()
         if (given && !options.local)
             return OptionsError{
                 QStringLiteral("Volba %1 platí jen s --local.").arg(QLatin1StringView(option))};
+    for (const QString &option : ruleOptions) {
+        if (!options.local)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --local.").arg(option)};
+        if (option.startsWith(u"--rival-") && !options.rival)
+            return OptionsError{QStringLiteral("Volba %1 platí jen s --rival.").arg(option)};
+    }
     if (options.local && hostOrPort)
         return OptionsError{QStringLiteral("Volbu --local nelze spojit s --host ani --port.")};
     if (options.seed && *options.seed > std::numeric_limits<std::uint64_t>::max() -

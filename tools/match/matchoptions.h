@@ -3,6 +3,8 @@
 #include "entrant.h"
 #include "matchgame.h"
 
+#include "server/gamerules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,7 @@ struct MatchOptions
     bool rival = false;
     std::optional<std::int32_t> treasures;
     std::optional<std::int32_t> moves;
+    server::GameRules rules;
     bool json = false;
     QString saveDir; // empty: replies are not saved
     std::int32_t jobs = 1;

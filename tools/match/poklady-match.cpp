@@ -127,6 +127,7 @@ GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
         }
         // After the bot, so that a new server of the job starts while the bot does.
         if (localServer) {
+            setup.rules = options.rules;
             setup.host = QStringLiteral("127.0.0.1");
             setup.port = localServer->portFor(place.number);
         }
@@ -168,7 +169,8 @@ GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
                    {"rival", options.rival},
                    {"treasures",
                     options.treasures ? nlohmann::ordered_json(*options.treasures) : nullptr},
-                   {"moves", options.moves ? nlohmann::ordered_json(*options.moves) : nullptr}}},
+                   {"moves", options.moves ? nlohmann::ordered_json(*options.moves) : nullptr},
+                   {"rules", server::ruleArguments(options.rules)}}},
                  {"contentType", contentType.toStdString()},
                  {"result", line}});
         } catch (const Failure &failure) {
@@ -292,8 +294,9 @@ int main(int argc, char *argv[])
             CurlTransport transport(net);
             std::optional<JobServer> localServer;
             if (options.local)
-                localServer.emplace(LocalServerSettings{firstSeed, options.rival, options.treasures,
-                                                        options.moves});
+                localServer.emplace(
+                    LocalServerSettings{firstSeed, options.rival, options.treasures, options.moves},
+                    options.rules);
             for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
                 const std::int32_t first = static_cast<std::int32_t>(task / entrants) * stretch;
                 for (std::int32_t number = first + 1;

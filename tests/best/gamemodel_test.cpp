@@ -1,4 +1,4 @@
-#include "autopilot/gamemodel.h"
+#include "best/gamemodel.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
@@ -54,7 +54,7 @@ TEST(GameModel, PredictsEveryReplyOfTheServer)
     }
 }
 
-TEST(GameModel, LeavesOutStatesItDoesNotCover)
+TEST(GameModel, CoversEveryStateWithThePlayerAndItsHomeOnTheBoard)
 {
     TGameState state;
     state.HomePos = {2, 2};
@@ -63,18 +63,75 @@ TEST(GameModel, LeavesOutStatesItDoesNotCover)
     state.HomePos = NoPoint;
     EXPECT_FALSE(GameModel::of(state));
     state.HomePos = {2, 2};
+    state.PlayerPos = {-1, 4};
+    EXPECT_FALSE(GameModel::of(state));
+    // A rival without its home on the board is left out.
+    state.PlayerPos = {2, 2};
     state.HasRival = true;
     state.RivalPos = {5, 5};
     state.RivalHomePos = NoPoint;
-    EXPECT_FALSE(GameModel::of(state));
+    ASSERT_TRUE(GameModel::of(state));
+    EXPECT_FALSE(GameModel::of(state)->hasRival());
+}
 
-    // A board that is not the model's: a wall or a treasure it did not have.
-    state.HasRival = false;
+TEST(GameModel, ReadsOnlyTheBoardItWasMadeOf)
+{
+    TGameState state;
+    state.HomePos = {2, 2};
+    state.PlayerPos = {2, 2};
+    state.Board[6][6] = {TCellKind::ckTreasure, 3};
     const GameModel model = *GameModel::of(state);
-    state.Board[4][4].Kind = TCellKind::ckWall;
-    EXPECT_FALSE(model.read(state));
-    state.Board[4][4] = {TCellKind::ckTreasure, 7};
-    EXPECT_FALSE(model.read(state));
+    EXPECT_TRUE(model.read(state));
+    // A wall or a treasure it did not have, a treasure of another value.
+    TGameState other = state;
+    other.Board[4][4].Kind = TCellKind::ckWall;
+    EXPECT_FALSE(model.read(other));
+    other = state;
+    other.Board[4][4] = {TCellKind::ckTreasure, 7};
+    EXPECT_FALSE(model.read(other));
+    other = state;
+    other.Board[6][6].Value = 4;
+    EXPECT_FALSE(model.read(other));
+    // One of its treasures gone.
+    other = state;
+    other.Board[6][6] = {};
+    ASSERT_TRUE(model.read(other));
+    EXPECT_EQ(model.read(other)->treasures, 0u);
+}
+
+// Of more treasures than it holds, the model keeps the most valuable; the others stay on the
+// board as if they were none.
+TEST(GameModel, KeepsTheMostValuableOfTooManyTreasures)
+{
+    TGameState state;
+    state.HomePos = {0, 0};
+    state.PlayerPos = {0, 0};
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 1; y < BoardSize; ++y)
+            state.Board[x][y] = {TCellKind::ckTreasure, x * BoardSize + y};
+    const GameModel model = *GameModel::of(state);
+    ASSERT_EQ(model.treasures().size(), MaxModelTreasures);
+    // Values 1 to 99 but the tens: the 26 left out are 1 to 28 but 10 and 20.
+    for (const ModelTreasure &treasure : model.treasures())
+        EXPECT_GE(treasure.value, 29) << treasure.cell;
+    EXPECT_TRUE(model.read(state));
+}
+
+// A cell that refused a move is a wall to the player and to the rival.
+TEST(GameModel, WalksAroundTheWallsTheRepliesTaught)
+{
+    TGameState state;
+    state.GameId = 1;
+    state.HomePos = {0, 0};
+    state.PlayerPos = {0, 0};
+    state.MovesLeft = 10;
+    MoveRules rules;
+    rules.learn(state, TMove::doprava, state);
+    const GameModel model = *GameModel::of(state, rules);
+    EXPECT_FALSE(model.accepts(cellIndex({0, 0}), TMove::doprava));
+    EXPECT_EQ(model.distance(cellIndex({0, 0}), cellIndex({2, 0})), 4);
+    EXPECT_EQ(model.towards(cellIndex({0, 0}), cellIndex({2, 0})), TMove::dolu);
+    EXPECT_TRUE(model.read(state));
 }
 
 } // namespace

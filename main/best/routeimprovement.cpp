@@ -8,7 +8,9 @@ namespace {
 class Improver
 {
 public:
-    Improver(const GameModel &model, const ModelState &state) : m_model(model), m_state(state) {}
+    Improver(const GameModel &model, const ModelState &state, WorkCounter &work)
+        : m_model(model), m_state(state), m_work(work)
+    {}
 
     Route run(Route route);
 
@@ -35,15 +37,17 @@ private:
     bool reverseAStretch(Route &route, int &moves);
     bool swapForDearer(Route &route, int &moves);
     bool moveOne(Route &route, int &moves);
-    std::int32_t sum(const Route &route) const;
+    std::int64_t sum(const Route &route) const;
 
     const GameModel &m_model;
     const ModelState &m_state;
+    WorkCounter &m_work;
 };
 
 int Improver::length(const Route &route) const
 {
     int moves = 0;
+    m_work.used += route.size() + 1;
     for (std::size_t i = 0; i <= route.size(); ++i)
         moves += m_model.distance(before(route, i), after(route, i));
     return moves;
@@ -62,8 +66,11 @@ bool Improver::insertCheapest(Route &route, int &moves)
     int bestAdded = 0;
     for (; outside != 0; outside &= outside - 1) {
         const int treasure = std::countr_zero(outside);
+        if (m_work.spent())
+            break;
         if (value(treasure) <= 0)
             continue;
+        m_work.used += route.size() + 1;
         for (std::size_t i = 0; i <= route.size(); ++i) {
             const int added = m_model.distance(before(route, i), cell(treasure)) +
                               m_model.distance(cell(treasure), after(route, i)) -
@@ -86,7 +93,8 @@ bool Improver::insertCheapest(Route &route, int &moves)
 
 bool Improver::reverseAStretch(Route &route, int &moves)
 {
-    for (std::size_t i = 0; i + 1 < route.size(); ++i)
+    for (std::size_t i = 0; i + 1 < route.size() && !m_work.spent(); ++i) {
+        m_work.used += route.size() - i;
         for (std::size_t j = i + 1; j < route.size(); ++j) {
             const int now = m_model.distance(before(route, i), cell(route[i])) +
                             m_model.distance(cell(route[j]), after(route, j + 1));
@@ -99,18 +107,19 @@ bool Improver::reverseAStretch(Route &route, int &moves)
                 return true;
             }
         }
+    }
     return false;
 }
 
 // A treasure of the route out, and dearer ones in at their cheapest places, when that fits.
 bool Improver::swapForDearer(Route &route, int &moves)
 {
-    const std::int32_t total = sum(route);
-    for (std::size_t out = 0; out < route.size(); ++out) {
+    const std::int64_t total = sum(route);
+    for (std::size_t out = 0; out < route.size() && !m_work.spent(); ++out) {
         Route tried = route;
         tried.erase(tried.begin() + static_cast<std::ptrdiff_t>(out));
         int triedMoves = length(tried);
-        while (insertCheapest(tried, triedMoves)) {
+        while (!m_work.spent() && insertCheapest(tried, triedMoves)) {
         }
         if (sum(tried) > total) {
             route = std::move(tried);
@@ -124,10 +133,11 @@ bool Improver::swapForDearer(Route &route, int &moves)
 // A treasure of the route moved to where it adds the fewest moves, when that shortens it.
 bool Improver::moveOne(Route &route, int &moves)
 {
-    for (std::size_t from = 0; from < route.size(); ++from) {
+    for (std::size_t from = 0; from < route.size() && !m_work.spent(); ++from) {
         Route without = route;
         without.erase(without.begin() + static_cast<std::ptrdiff_t>(from));
         const int shorter = length(without);
+        m_work.used += without.size() + 1;
         for (std::size_t i = 0; i <= without.size(); ++i) {
             const int added = m_model.distance(before(without, i), cell(route[from])) +
                               m_model.distance(cell(route[from]), after(without, i)) -
@@ -143,9 +153,9 @@ bool Improver::moveOne(Route &route, int &moves)
     return false;
 }
 
-std::int32_t Improver::sum(const Route &route) const
+std::int64_t Improver::sum(const Route &route) const
 {
-    std::int32_t total = 0;
+    std::int64_t total = 0;
     for (const int treasure : route)
         total += value(treasure);
     return total;
@@ -153,23 +163,32 @@ std::int32_t Improver::sum(const Route &route) const
 
 Route Improver::run(Route route)
 {
-    std::erase_if(route, [&](int treasure) { return (m_state.treasures >> treasure & 1) == 0; });
+    // Treasures gone or worth nothing and second visits leave the route. A walk never passes a
+    // treasure worth nothing, so without one a route may grow longer.
+    std::uint64_t kept = 0;
+    std::erase_if(route, [&](int treasure) {
+        const std::uint64_t bit = std::uint64_t{1} << treasure;
+        const bool drop =
+            (m_state.treasures & bit) == 0 || (kept & bit) != 0 || value(treasure) <= 0;
+        kept |= bit;
+        return drop;
+    });
     int moves = length(route);
     if (moves > m_state.movesLeft)
         return {};
-    for (;;) {
-        while (reverseAStretch(route, moves) || moveOne(route, moves)) {
-        }
-        if (insertCheapest(route, moves))
+    // Each change leaves a route that fits, so running out of work between two is safe.
+    while (!m_work.spent()) {
+        if (reverseAStretch(route, moves) || moveOne(route, moves) || insertCheapest(route, moves))
             continue;
-        if (!swapForDearer(route, moves))
-            return route;
+        if (m_work.spent() || !swapForDearer(route, moves))
+            break;
     }
+    return route;
 }
 
 } // namespace
 
-Route improvedRoute(const GameModel &model, const ModelState &state, Route route)
+Route improvedRoute(const GameModel &model, const ModelState &state, Route route, WorkCounter &work)
 {
-    return Improver(model, state).run(std::move(route));
+    return Improver(model, state, work).run(std::move(route));
 }

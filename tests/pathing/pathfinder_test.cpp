@@ -1,5 +1,5 @@
-#include "autopilot/pathfinder.h"
 #include "base/failure.h"
+#include "pathing/pathfinder.h"
 #include "support/boardtext.h"
 #include "support/printers.h"
 #include "support/randomboards.h"

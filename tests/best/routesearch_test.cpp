@@ -1,4 +1,4 @@
-#include "autopilot/routesearch.h"
+#include "best/routesearch.h"
 #include "support/randomboards.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +106,42 @@ TEST(RouteSearch, TheOptimumIsTheBestOfEveryOrderOnCrowdedBoards)
         EXPECT_EQ(optimumWithoutRival(startingAtHome(planCase)),
                   bestOfEveryOrder(planCase.board, planCase.homePos, planCase.movesLeft));
     }
+}
+
+// Twenty treasures within forty moves: far more orders than a step's work covers.
+TEST(RouteSearch, AnUnfinishedSearchSaysSoAndStaysWithinItsWork)
+{
+    const PlanCase planCase = crowdedPlanCase(3, 20);
+    TGameState state = startingAtHome(planCase);
+    state.MovesLeft = 40;
+    const GameModel model = *GameModel::of(state);
+    const ModelState start = *model.read(state);
+    const RouteSearchResult exact = searchRoute(model, start, {}, 0);
+    ASSERT_TRUE(exact.complete);
+    for (const std::uint64_t limit : {1u, 300u, 3000u}) {
+        SCOPED_TRACE(limit);
+        const RouteSearchResult cut = searchRoute(model, start, {}, limit);
+        EXPECT_FALSE(cut.complete);
+        EXPECT_LE(cut.work, limit + limit / 8 + 4 * model.treasures().size() + 4);
+        EXPECT_EQ(cut.value, playRoute(model, start, cut.route));
+        EXPECT_LE(cut.value, exact.value);
+        // The same work gives the same route.
+        EXPECT_EQ(searchRoute(model, start, {}, limit).route, cut.route);
+    }
+    EXPECT_EQ(searchRoute(model, start, {}, exact.work + 1).value, exact.value);
+}
+
+// A route kept from before stands unless the search finds one that delivers more.
+TEST(RouteSearch, KeepsTheIncumbentUnlessARouteDeliversMore)
+{
+    const PlanCase planCase = crowdedPlanCase(4, 20);
+    TGameState state = startingAtHome(planCase);
+    state.MovesLeft = 40;
+    const GameModel model = *GameModel::of(state);
+    const ModelState start = *model.read(state);
+    const RouteSearchResult exact = searchRoute(model, start, {}, 0);
+    const RouteSearchResult fromBest = searchRoute(model, start, exact.route, 1);
+    EXPECT_EQ(fromBest.value, exact.value);
 }
 
 TEST(RouteSearch, CountsWhatIsCarriedOnlyWhenHomeIsInReach)

@@ -1,0 +1,106 @@
+#include "rivalpredictor.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr std::size_t RecentTurns = 4;
+constexpr int MaxGuessedSteps = 10;
+constexpr std::uint32_t OutOfTheRunning = 1U << 30;
+
+} // namespace
+
+RivalPredictor::RivalPredictor()
+{
+    // Our server's rule first: before any turn is seen, and among rules that fit equally, it is
+    // the one taken.
+    m_family.push_back({});
+    m_family.push_back({.target = RivalTarget::stays});
+    for (const RivalTarget target :
+         {RivalTarget::nearest, RivalTarget::valuePerDistance, RivalTarget::valuePerWalk,
+          RivalTarget::mostValuable, RivalTarget::nearestToPlayer})
+        for (const int steps : {1, 2, 3})
+            for (const bool movesFirst : {false, true})
+                for (const bool collectsAll : {false, true})
+                    for (const TieOrder ties : {TieOrder::rowsFirst, TieOrder::rowsLast,
+                                                TieOrder::columnsFirst, TieOrder::columnsLast})
+                        for (const bool upFirst : {false, true}) {
+                            const RivalRule rule{target,     ties,  upFirst, collectsAll,
+                                                 movesFirst, steps, -1};
+                            if (rule != m_family.front())
+                                m_family.push_back(rule);
+                        }
+    m_misses.assign(m_family.size(), 0);
+}
+
+void RivalPredictor::startOver()
+{
+    std::fill(m_misses.begin(), m_misses.end(), 0);
+    m_turns = 0;
+    m_recent.clear();
+    m_lastSteps = 1;
+}
+
+void RivalPredictor::observe(const GameModel &model, const ModelState &before, TMove move,
+                             const TGameState &after)
+{
+    if (!model.hasRival() || !after.HasRival || !isOnBoard(after.RivalPos))
+        return;
+    const CellIndex rival = cellIndex(after.RivalPos);
+    // Rules far behind the best would not stand again for long: they are tried no more.
+    const std::uint32_t fewest = *std::min_element(m_misses.begin(), m_misses.end());
+    for (std::size_t i = 0; i < m_family.size(); ++i) {
+        if (m_misses[i] > fewest + 2 + m_turns / 10) {
+            m_misses[i] = OutOfTheRunning;
+            continue;
+        }
+        const ModelState predicted = model.after(before, move, m_family[i]);
+        m_misses[i] += predicted.rival != rival || predicted.rivalCarried != after.RivalCarried ||
+                       predicted.rivalDelivered != after.RivalDelivered;
+    }
+    ++m_turns;
+    if (m_recent.empty())
+        m_recent.push_back(before.rival);
+    const int walked = model.rivalDistance(m_recent.back(), rival);
+    m_lastSteps = std::clamp(walked, 1, MaxGuessedSteps);
+    m_recent.push_back(rival);
+    if (m_recent.size() > RecentTurns + 1)
+        m_recent.erase(m_recent.begin());
+}
+
+RivalRule RivalPredictor::prediction(const GameModel &model, const ModelState &now) const
+{
+    if (!model.hasRival())
+        return {};
+    const auto fewest = std::min_element(m_misses.begin(), m_misses.end());
+    if (*fewest == 0 || *fewest * 10 <= m_turns)
+        return m_family[static_cast<std::size_t>(fewest - m_misses.begin())];
+    return headingRule(model, now);
+}
+
+RivalRule RivalPredictor::headingRule(const GameModel &model, const ModelState &now) const
+{
+    RivalRule rule{.target = RivalTarget::stays, .guessed = true};
+    if (m_recent.size() < 2)
+        return rule;
+    const CellIndex oldest = m_recent.front();
+    int bestGain = 0;
+    int bestLeft = GameModel::Unreachable;
+    const auto consider = [&](CellIndex cell) {
+        const int gain = model.rivalDistance(oldest, cell) - model.rivalDistance(now.rival, cell);
+        const int left = model.rivalDistance(now.rival, cell);
+        if (left == GameModel::Unreachable || gain <= 0)
+            return;
+        if (gain > bestGain || (gain == bestGain && left < bestLeft)) {
+            bestGain = gain;
+            bestLeft = left;
+            rule = {
+                .target = RivalTarget::cell, .steps = m_lastSteps, .cell = cell, .guessed = true};
+        }
+    };
+    for (std::uint64_t left = now.treasures; left != 0; left &= left - 1)
+        consider(model.treasures()[static_cast<std::size_t>(std::countr_zero(left))].cell);
+    consider(model.rivalHome());
+    return rule;
+}

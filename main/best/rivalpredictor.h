@@ -1,0 +1,38 @@
+#pragma once
+
+#include "gamemodel.h"
+#include "rivalrule.h"
+
+#include <cstdint>
+#include <vector>
+
+// Which rule the rival plays by, fitted to its observed steps. A family of plausible rules is
+// tried on every turn seen; the first of those that missed least stands, while it missed at
+// most one turn in ten. When none does, the rival is taken to head for the cell its recent
+// steps approached most, or to stand still when they approached none.
+class RivalPredictor
+{
+public:
+    RivalPredictor();
+
+    // The rival's turn from the model's state before the player's move to the reply after it.
+    void observe(const GameModel &model, const ModelState &before, TMove move,
+                 const TGameState &after);
+    RivalRule prediction(const GameModel &model, const ModelState &now) const;
+    // For a new game.
+    void startOver();
+
+    const std::vector<RivalRule> &family() const { return m_family; }
+    // How many of the observed turns each rule of the family missed.
+    const std::vector<std::uint32_t> &misses() const { return m_misses; }
+
+private:
+    RivalRule headingRule(const GameModel &model, const ModelState &now) const;
+
+    std::vector<RivalRule> m_family;
+    std::vector<std::uint32_t> m_misses;
+    std::uint32_t m_turns = 0;
+    // The rival's cells after the latest turns, oldest first.
+    std::vector<CellIndex> m_recent;
+    int m_lastSteps = 1;
+};

@@ -1,0 +1,307 @@
+#include "autopilot/autopilotstepper.h"
+#include "base/failure.h"
+#include "best/bestautopilot.h"
+#include "best/routesearch.h"
+#include "game/bodydecoding.h"
+#include "game/gamerequests.h"
+#include "game/replyreader.h"
+#include "match/matchgame.h"
+#include "support/boardtext.h"
+#include "support/modelfreerule.h"
+#include "support/printers.h"
+#include "support/storetransport.h"
+#include "support/variantreferee.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace {
+
+const QString Host = QStringLiteral("127.0.0.1");
+
+// poklady-server's boards, played by its own rules: each game brings home its optimum.
+TEST(BestAutopilot, DeliversEveryBoardsOptimumWithoutARival)
+{
+    const struct
+    {
+        int treasures;
+        std::int32_t moves;
+    } classes[] = {{8, 100}, {8, 30}, {10, 40}};
+    for (const auto &boardClass : classes) {
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << boardClass.treasures << " treasures, "
+                                            << boardClass.moves << " moves, seed " << seed);
+            const server::GameSettings settings{seed, boardClass.moves, boardClass.treasures,
+                                                false};
+            StoreTransport board(settings);
+            TGameState start;
+            const HttpBody body = board.get(startUrl(Host, 1));
+            applyReply(start, decodeBody(body.bytes, body.contentType));
+            StoreTransport game(settings);
+            const GameResult result = playGame(game, {Host, 1, MatchStrategy::best});
+            EXPECT_NE(result.ending, GameEnding::failure) << result.reason.toStdString();
+            EXPECT_EQ(result.delivered, optimumWithoutRival(start));
+        }
+    }
+}
+
+TEST(BestAutopilot, BeatsTheGreedyAutopilotAgainstTheRival)
+{
+    int best = 0;
+    int greedy = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        const server::GameSettings settings{seed, 100, 10, true};
+        StoreTransport bestGame(settings);
+        StoreTransport greedyGame(settings);
+        best += playGame(bestGame, {Host, 1, MatchStrategy::best}).delivered;
+        greedy += playGame(greedyGame, {Host, 1, MatchStrategy::greedy}).delivered;
+    }
+    EXPECT_GT(best, greedy * 5 / 4);
+}
+
+enum class Twist { none, hiddenWalls, doubleCost, rivalStaysHome };
+
+// A server by our rules but for one twist the model does not know. A move it refuses changes
+// nothing; the end of the game shows as GameId -1.
+struct TwistedServer
+{
+    void send(TMove move)
+    {
+        const TPoint next = movedBy(state.PlayerPos, move);
+        if (!isOnBoard(next) || cellAt(state.Board, next).Kind == TCellKind::ckWall ||
+            (twist == Twist::hiddenWalls && hiddenWalls.contains({next.X, next.Y})))
+            return;
+        state.MovesLeft -= twist == Twist::doubleCost ? 2 : 1;
+        state.PlayerPos = next;
+        TCell &cell = cellAt(state.Board, next);
+        if (cell.Kind == TCellKind::ckTreasure) {
+            state.Carried += cell.Value;
+            cell.Kind = TCellKind::ckEmpty;
+        }
+        if (next == state.HomePos) {
+            state.Delivered += state.Carried;
+            state.Carried = 0;
+        }
+        bool treasureLeft = false;
+        for (const auto &column : state.Board)
+            for (const TCell &c : column)
+                treasureLeft = treasureLeft || c.Kind == TCellKind::ckTreasure;
+        if (state.MovesLeft <= 0 || (!treasureLeft && state.Carried == 0))
+            state.GameId = -1;
+    }
+
+    TGameState state;
+    Twist twist;
+    std::set<std::pair<int, int>> hiddenWalls;
+};
+
+TwistedServer twisted(Twist twist)
+{
+    TwistedServer server;
+    server.twist = twist;
+    TGameState &state = server.state;
+    state.GameId = 3;
+    state.MovesLeft = 40;
+    state.Board = boardFromRows({
+        ". . . 10",
+        ". X X X",
+        ". . . .",
+        "8 . . . . . . . .",
+        ". . . . . 20",
+    });
+    state.HomePos = {0, 0};
+    state.PlayerPos = {0, 0};
+    // The cell the best strategy's fourth move would enter, past the 10, turns out a wall.
+    if (twist == Twist::hiddenWalls) {
+        TwistedServer probe = server;
+        probe.twist = Twist::none;
+        BestAutopilot best(probe.state, [&](TMove move) {
+            const TPoint next = movedBy(probe.state.PlayerPos, move);
+            server.hiddenWalls = {{next.X, next.Y}};
+            probe.send(move);
+        });
+        for (int i = 0; i < 4; ++i)
+            best.step();
+    }
+    if (twist == Twist::rivalStaysHome) {
+        state.HasRival = true;
+        state.RivalHomePos = {9, 9};
+        state.RivalPos = {9, 9};
+    }
+    return server;
+}
+
+// Plays the game out, at most the given number of steps; the moves sent.
+std::vector<TMove> playOut(TwistedServer &server, BestAutopilot &best, std::vector<TMove> &sent,
+                           int steps = 200)
+{
+    for (int i = 0; i < steps && server.state.GameId > 0; ++i) {
+        const std::size_t before = sent.size();
+        best.step();
+        if (sent.size() == before)
+            break;
+    }
+    return sent;
+}
+
+// What the replies show corrects the model, and the game goes on by it: a wall it did not
+// know is never walked into again, moves that cost two are counted as such, and a rival that
+// stays at home is no rival.
+TEST(BestAutopilot, LearnsFromRepliesThatTheModelDidNotPredict)
+{
+    for (const Twist twist :
+         {Twist::none, Twist::hiddenWalls, Twist::doubleCost, Twist::rivalStaysHome}) {
+        SCOPED_TRACE(static_cast<int>(twist));
+        TwistedServer server = twisted(twist);
+        server.state.MovesLeft = 34;
+        std::vector<TMove> sent;
+        std::vector<TPoint> refusedFrom;
+        BestAutopilot best(server.state, [&](TMove move) {
+            const TPoint from = server.state.PlayerPos;
+            sent.push_back(move);
+            server.send(move);
+            if (server.state.PlayerPos == from)
+                refusedFrom.push_back(from);
+        });
+        playOut(server, best, sent);
+        EXPECT_LE(refusedFrom.size(), twist == Twist::hiddenWalls ? 1u : 0u);
+        EXPECT_EQ(best.moveRules().moveCost(), twist == Twist::doubleCost ? 2 : 1);
+        // Everything fetched came home.
+        EXPECT_EQ(server.state.Carried, 0);
+        // The 8, the 20 and the 10 fit into 34 moves, but of cost two only the 10 and the 8.
+        EXPECT_EQ(server.state.Delivered, twist == Twist::doubleCost ? 18 : 38);
+    }
+}
+
+// Moves made by hand between two steps: the route is searched again from where the player
+// stands, and the game still brings home all that it can from there.
+TEST(BestAutopilot, AMoveByHandReplacesTheRoute)
+{
+    for (const int byHand : {1, 2, 5}) {
+        SCOPED_TRACE(byHand);
+        TwistedServer server = twisted(Twist::none);
+        std::vector<TMove> sent;
+        BestAutopilot best(server.state, [&](TMove move) {
+            sent.push_back(move);
+            server.send(move);
+        });
+        best.step();
+        for (int i = 0; i < byHand; ++i)
+            server.send(TMove::dolu);
+        const std::optional<std::int32_t> optimum = optimumWithoutRival(server.state);
+        playOut(server, best, sent);
+        EXPECT_EQ(server.state.Delivered, optimum);
+    }
+}
+
+// The search of a step that runs out of work is no reason to stop searching: only a search that
+// ran to its end lets the next steps follow its route without one.
+TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
+{
+    int cutSteps = 0;
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        VariantReferee referee(seed, 20, 40, false, {});
+        BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
+        std::uint64_t lastWork = 0;
+        while (!referee.over()) {
+            best.step();
+            if (lastWork >= BestAutopilot::StepWork) {
+                ++cutSteps;
+                EXPECT_GT(best.lastStepWork(), 0u);
+            }
+            lastWork = best.lastStepWork();
+            if (!best.idleReason().isEmpty())
+                break;
+        }
+    }
+    EXPECT_GT(cutSteps, 0);
+}
+
+TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)
+{
+    const struct
+    {
+        const char *name;
+        std::int32_t gameId;
+        std::int32_t movesLeft;
+        TPoint player;
+        const QString &reason;
+    } cases[] = {
+        {"game over", -1, 40, {0, 0}, BestGameOverText},
+        {"no moves left", 3, 0, {0, 0}, BestGameOverText},
+        {"off the board", 3, 40, {10, 0}, BestOffBoardText},
+        // Two moves cannot bring a treasure home.
+        {"too few moves", 3, 2, {0, 0}, BestNothingToFetchText},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TwistedServer server = twisted(Twist::none);
+        server.state.GameId = row.gameId;
+        server.state.MovesLeft = row.movesLeft;
+        server.state.PlayerPos = row.player;
+        int sent = 0;
+        BestAutopilot best(server.state, [&](TMove) { ++sent; });
+        best.step();
+        EXPECT_EQ(sent, 0);
+        EXPECT_EQ(best.idleReason(), row.reason);
+    }
+}
+
+// Against rivals that play by other rules, the game that brings most: more than the greedy
+// autopilot under each rule, and than a strategy that needs no model over all of them.
+TEST(BestAutopilot, OutplaysTheOtherStrategiesUnderOtherRules)
+{
+    std::int64_t allBest = 0;
+    std::int64_t allModelFree = 0;
+    for (const NamedVariant &variant : ruleVariants()) {
+        SCOPED_TRACE(variant.name);
+        std::int64_t best = 0;
+        std::int64_t modelFree = 0;
+        std::int64_t greedy = 0;
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            VariantReferee bestGame(seed, 10, 100, true, variant.rules);
+            BestAutopilot autopilot(bestGame.state(), [&](TMove move) { bestGame.move(move); });
+            while (!bestGame.over() && (autopilot.step(), autopilot.idleReason().isEmpty())) {
+            }
+            best += bestGame.over() ? bestGame.delivered() : bestGame.state().Delivered;
+
+            VariantReferee modelFreeGame(seed, 10, 100, true, variant.rules);
+            while (!modelFreeGame.over())
+                if (const std::optional<TMove> move = modelFreeMove(modelFreeGame.state()))
+                    modelFreeGame.move(*move);
+                else
+                    break;
+            modelFree +=
+                modelFreeGame.over() ? modelFreeGame.delivered() : modelFreeGame.state().Delivered;
+
+            VariantReferee greedyGame(seed, 10, 100, true, variant.rules);
+            TAutopilotPhase phase = TAutopilotPhase::apChooseTarget;
+            std::optional<std::vector<TMove>> path;
+            std::optional<std::vector<TPoint>> plan;
+            bool moved = true;
+            AutopilotStepper stepper(greedyGame.state(), phase, path, plan, [&](TMove move) {
+                moved = true;
+                greedyGame.move(move);
+            });
+            try {
+                while (moved && !greedyGame.over()) {
+                    moved = false;
+                    stepper.step(false);
+                }
+            } catch (const Failure &) {
+            }
+            greedy += greedyGame.over() ? greedyGame.delivered() : greedyGame.state().Delivered;
+        }
+        // A dozen games are too few for the mean of each rule alone.
+        EXPECT_GE(best * 100, modelFree * 95);
+        EXPECT_GT(best, greedy);
+        allBest += best;
+        allModelFree += modelFree;
+    }
+    EXPECT_GT(allBest, allModelFree);
+}
+
+} // namespace
