@@ -390,8 +390,11 @@ TEST(PokladyMatch, ReplayShowsTheSavedGameAsWatchShowedItAndScoresItAgain)
     QTemporaryDir dir;
     const QStringList watched{QStringLiteral("--watch"), QStringLiteral("--delay"),
                               QStringLiteral("0"), QStringLiteral("--save"), dir.path()};
+    // Under a rival rule of its own, which the replay's optimum must follow too.
     const ProgramRun played =
-        match(seeded("best", 1, 1) + watched + QStringList{QStringLiteral("--rival")});
+        match(seeded("best", 1, 1) + watched +
+              QStringList{QStringLiteral("--rival"), QStringLiteral("--rival-rule"),
+                          QStringLiteral("most-valuable")});
     ASSERT_EQ(played.exitCode, 0) << played.err.toStdString();
     const QString folder = dir.filePath(QStringLiteral("game-0001"));
     const ProgramRun replayed =
@@ -401,6 +404,8 @@ TEST(PokladyMatch, ReplayShowsTheSavedGameAsWatchShowedItAndScoresItAgain)
     const qsizetype table = played.out.indexOf("   hra     id");
     ASSERT_GT(table, 0);
     const QByteArray gameLine = played.out.mid(table).split('\n')[1];
+    ASSERT_TRUE(QString::fromUtf8(gameLine).simplified().split(' ')[5].toInt() > 0)
+        << "no optimum in " << gameLine.toStdString();
     EXPECT_EQ(replayed.out, played.out.left(table) +
                                 "   hra     id  tahy  nese  odneseno  "
                                 "optimum  konec\n" +
@@ -413,6 +418,7 @@ TEST(PokladyMatch, ReplayShowsTheSavedGameAsWatchShowedItAndScoresItAgain)
     EXPECT_EQ(manifest["entrant"]["strategy"], "best");
     EXPECT_EQ(manifest["server"]["seed"], 20261222u);
     EXPECT_EQ(manifest["server"]["rival"], true);
+    EXPECT_EQ(manifest["server"]["rules"]["rivalRule"], "most-valuable");
     EXPECT_EQ(manifest["result"]["ending"], "konec hry");
     EXPECT_EQ(manifest["result"]["rival"].is_number(), true);
 

@@ -14,6 +14,7 @@
 #include "progressbar.h"
 #include "replay.h"
 #include "replyarchive.h"
+#include "rulesjson.h"
 #include "transport/curltransport.h"
 
 #include <signal.h>
@@ -170,7 +171,7 @@ GameResult playNumberedGame(const MatchOptions &options, const GamePlace &place,
                    {"treasures",
                     options.treasures ? nlohmann::ordered_json(*options.treasures) : nullptr},
                    {"moves", options.moves ? nlohmann::ordered_json(*options.moves) : nullptr},
-                   {"rules", server::ruleArguments(options.rules)}}},
+                   {"rules", rulesJson(options.rules)}}},
                  {"contentType", contentType.toStdString()},
                  {"result", line}});
         } catch (const Failure &failure) {

@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include "base/failure.h"
+#include "rulesjson.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,17 +24,22 @@ std::optional<QString> savedFailure(const SavedGame &game)
     return QString::fromStdString(text("message"));
 }
 
+// The manifest's server when the game was played on a local one; null otherwise.
+const nlohmann::json *localServer(const SavedGame &game)
+{
+    const nlohmann::json &manifest = game.manifest;
+    if (!manifest.is_object() || !manifest.contains("server") || !manifest["server"].is_object())
+        return nullptr;
+    const nlohmann::json &server = manifest["server"];
+    return server.contains("local") && server["local"] == true ? &server : nullptr;
+}
+
 // The game's number in its run when a local server dealt it, which the run's table gave in
 // place of the id that the job's server counted; none otherwise.
 std::optional<std::int32_t> localGameNumber(const SavedGame &game)
 {
     const nlohmann::json &manifest = game.manifest;
-    if (!manifest.is_object() || !manifest.contains("game") ||
-        !manifest["game"].is_number_integer() || !manifest.contains("server") ||
-        !manifest["server"].is_object())
-        return std::nullopt;
-    const nlohmann::json &server = manifest["server"];
-    if (!server.contains("local") || server["local"] != true)
+    if (!localServer(game) || !manifest.contains("game") || !manifest["game"].is_number_integer())
         return std::nullopt;
     return manifest["game"].get<std::int32_t>();
 }
@@ -88,6 +94,9 @@ GameResult replayGame(const SavedGame &game, const ReplyObserver &observer)
     SavedReplies transport(game, failure);
     SavedMoves moves(game, failure);
     GameSetup setup{QStringLiteral("127.0.0.1"), 1, MatchStrategy::greedy, &moves};
+    // A local server's rules are known, so its games against the rival have their optimum.
+    if (const nlohmann::json *server = localServer(game))
+        setup.rules = rulesFromJson(server->contains("rules") ? (*server)["rules"] : nullptr);
     GameResult result = playGame(transport, setup, observer);
     if (const std::optional<std::int32_t> number = localGameNumber(game);
         number && result.gameId > 0)
