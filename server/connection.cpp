@@ -58,20 +58,21 @@ void Connection::close()
     m_connections.closed(*this);
 }
 
-// Idle until the first byte of the next request, unless it came with the one before.
+// Idle until the first byte of the next request, unless it came with the one before or is
+// here already, as a new connection's request usually is by the time it is accepted.
 void Connection::awaitRequest()
 {
-    if (m_buffer.size() > 0) {
+    m_connections.beginWaiting(*this);
+    boost::system::error_code unavailable;
+    if (m_buffer.size() > 0 || m_socket.available(unavailable) > 0) {
         readHead();
         return;
     }
-    m_connections.becomeIdle(*this);
     armDeadline(HttpServer::NextRequestWait);
     m_socket.async_wait(asio::socket_base::wait_read,
                         [self = shared_from_this()](boost::system::error_code error) {
                             if (error || !self->m_open)
                                 return;
-                            self->m_connections.becomeBusy(*self);
                             self->readHead();
                         });
 }
@@ -127,6 +128,7 @@ void Connection::parseHead()
 
 void Connection::headRead(boost::beast::error_code error)
 {
+    m_connections.endWaiting(*this);
     if (error) {
         reply(errorReply(http::status::bad_request, "Chybný požadavek.\n"), false);
         return;

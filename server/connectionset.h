@@ -1,27 +1,39 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <list>
 
 class Connection;
 
-// The open connections of one event loop, counted against a bound, with those idle in the
-// order they became idle. Used on that loop's thread alone.
+// The open connections of one event loop, counted against a bound that all the loops share,
+// with those waiting for a request (idle or reading its head) in the order they began to
+// wait: the longest waiting is the likeliest to be held by a hostile client. Used on that
+// loop's thread alone, but for the shared count.
 class ConnectionSet
 {
 public:
-    explicit ConnectionSet(std::size_t bound) : m_bound(bound) {}
+    ConnectionSet(std::atomic<std::size_t> &open, std::size_t bound) : m_open(open), m_bound(bound)
+    {}
 
-    // Counts a new connection in, first closing the longest idle one when the bound is
-    // reached; false when it is reached and none is idle.
+    // Counts a new connection in, first closing one of this loop's (see evictOne()) when the
+    // bound is reached; false when it is reached and none of them waits for a request.
     bool admit();
 
-    void becomeIdle(Connection &connection);
-    void becomeBusy(Connection &connection);
+    // Closes the connection waiting longest for a request, of those that never completed
+    // one, or else of those that did; false when none waits.
+    bool evictOne();
+
+    // From the moment a connection waits for a request until its head is read.
+    void beginWaiting(Connection &connection);
+    void endWaiting(Connection &connection);
     void closed(Connection &connection);
 
 private:
+    std::list<Connection *> &waitingOf(const Connection &connection);
+
+    std::atomic<std::size_t> &m_open;
     std::size_t m_bound;
-    std::size_t m_open = 0;
-    std::list<Connection *> m_idle; // the longest idle first
+    std::list<Connection *> m_fresh;  // never completed a request, the longest waiting first
+    std::list<Connection *> m_served; // completed one at least, the longest waiting first
 };

@@ -2,7 +2,7 @@
 
 #include "connection.h"
 
-#include <boost/asio/post.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -13,29 +13,35 @@ using asio::ip::tcp;
 
 namespace {
 
-// Out of descriptors, accepting again at once would only fail again.
+// Out of descriptors with none to free, accepting again at once would only fail again.
 constexpr auto AcceptPause = std::chrono::milliseconds(50);
+
+bool outOfDescriptors(const boost::system::error_code &error)
+{
+    return error == asio::error::no_descriptors ||
+           error == boost::system::errc::too_many_files_open_in_system;
+}
 
 } // namespace
 
 struct HttpServer::Loop
 {
-    explicit Loop(std::size_t bound) : connections(bound) {}
+    Loop(std::atomic<std::size_t> &open, std::size_t bound) : connections(open, bound) {}
 
     asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer acceptPause{io};
     ConnectionSet connections;
 };
 
 HttpServer::HttpServer(Responder responder, std::size_t maxConnections, unsigned threads)
     : m_loops([&] {
           std::vector<std::unique_ptr<Loop>> loops;
-          const unsigned count = std::max(threads, 1U);
-          for (unsigned i = 0; i < count; ++i)
+          for (unsigned i = 0; i < std::max(threads, 1U); ++i)
               loops.push_back(
-                  std::make_unique<Loop>(std::max<std::size_t>(maxConnections / count, 1)));
+                  std::make_unique<Loop>(m_open, std::max<std::size_t>(maxConnections, 1)));
           return loops;
       }()),
-      m_acceptor(m_loops.front()->io), m_acceptPause(m_loops.front()->io),
       m_responder(std::move(responder))
 {}
 
@@ -52,13 +58,21 @@ std::optional<int> HttpServer::listen(const std::string &host, int port)
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     // Address reuse alone, without SO_REUSEPORT: a second server on a port in use must fail
     // rather than share the port's connections with the first.
-    if (m_acceptor.open(endpoint.protocol(), error) ||
-        m_acceptor.set_option(tcp::acceptor::reuse_address(true), error) ||
-        m_acceptor.bind(endpoint, error) ||
-        m_acceptor.listen(asio::socket_base::max_listen_connections, error))
+    tcp::acceptor &listener = m_loops.front()->acceptor;
+    if (listener.open(endpoint.protocol(), error) ||
+        listener.set_option(tcp::acceptor::reuse_address(true), error) ||
+        listener.bind(endpoint, error) ||
+        listener.listen(asio::socket_base::max_listen_connections, error))
         return std::nullopt;
-    accept();
-    return m_acceptor.local_endpoint().port();
+    // The other loops wait on the same socket through descriptors of their own.
+    for (std::size_t i = 1; i < m_loops.size(); ++i) {
+        const int descriptor = ::dup(listener.native_handle());
+        if (descriptor < 0 || m_loops[i]->acceptor.assign(endpoint.protocol(), descriptor, error))
+            return std::nullopt;
+    }
+    for (const auto &loop : m_loops)
+        accept(*loop);
+    return listener.local_endpoint().port();
 }
 
 void HttpServer::run()
@@ -72,21 +86,21 @@ void HttpServer::run()
     m_loops.front()->io.run();
 }
 
-void HttpServer::accept()
+void HttpServer::accept(Loop &loop)
 {
-    Loop &loop = *m_loops[m_nextLoop];
-    m_nextLoop = (m_nextLoop + 1) % m_loops.size();
-    m_acceptor.async_accept(loop.io, [this, &loop](boost::system::error_code error,
-                                                   tcp::socket socket) {
-        if (error) {
-            m_acceptPause.expires_after(AcceptPause);
-            m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
-            return;
-        }
-        asio::post(loop.io, [this, &loop, socket = std::move(socket)]() mutable {
+    loop.acceptor.async_accept([this, &loop](boost::system::error_code error, tcp::socket socket) {
+        if (!error) {
             if (loop.connections.admit())
                 std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
-        });
-        accept();
+            accept(loop);
+            return;
+        }
+        // A connection closed frees the descriptor that the waiting one needs.
+        if (outOfDescriptors(error) && loop.connections.evictOne()) {
+            accept(loop);
+            return;
+        }
+        loop.acceptPause.expires_after(AcceptPause);
+        loop.acceptPause.async_wait([this, &loop](boost::system::error_code) { accept(loop); });
     });
 }
