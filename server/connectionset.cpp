@@ -4,12 +4,7 @@
 
 bool ConnectionSet::admit()
 {
-    std::size_t open = m_open.load();
-    while (open < m_bound)
-        if (m_open.compare_exchange_weak(open, open + 1))
-            return true;
-    // The connection closed makes room for the new one on the count.
-    if (!evictOne())
+    if (m_open >= m_bound && !evictOne())
         return false;
     ++m_open;
     return true;

@@ -6,15 +6,16 @@
 
 class Connection;
 
-// The open connections of one event loop, counted against a bound that all the loops share,
-// with those waiting for a request (idle or reading its head) in the order they began to
-// wait: the longest waiting is the likeliest to be held by a hostile client. Used on that
-// loop's thread alone, but for the shared count.
+// The open connections of one event loop, counted against its bound, with those waiting for
+// a request (idle or reading its head) in the order they began to wait: the longest waiting
+// is the likeliest to be held by a hostile client. Used on that loop's thread alone, but for
+// open(), which any thread may read.
 class ConnectionSet
 {
 public:
-    ConnectionSet(std::atomic<std::size_t> &open, std::size_t bound) : m_open(open), m_bound(bound)
-    {}
+    explicit ConnectionSet(std::size_t bound) : m_bound(bound) {}
+
+    std::size_t open() const { return m_open.load(std::memory_order_relaxed); }
 
     // Counts a new connection in, first closing one of this loop's (see evictOne()) when the
     // bound is reached; false when it is reached and none of them waits for a request.
@@ -32,8 +33,8 @@ public:
 private:
     std::list<Connection *> &waitingOf(const Connection &connection);
 
-    std::atomic<std::size_t> &m_open;
     std::size_t m_bound;
+    std::atomic<std::size_t> m_open = 0;
     std::list<Connection *> m_fresh;  // never completed a request, the longest waiting first
     std::list<Connection *> m_served; // completed one at least, the longest waiting first
 };

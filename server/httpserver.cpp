@@ -2,7 +2,7 @@
 
 #include "connection.h"
 
-#include <unistd.h>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <thread>
@@ -26,22 +26,22 @@ bool outOfDescriptors(const boost::system::error_code &error)
 
 struct HttpServer::Loop
 {
-    Loop(std::atomic<std::size_t> &open, std::size_t bound) : connections(open, bound) {}
+    explicit Loop(std::size_t bound) : connections(bound) {}
 
     asio::io_context io{1};
-    tcp::acceptor acceptor{io};
-    asio::steady_timer acceptPause{io};
     ConnectionSet connections;
 };
 
 HttpServer::HttpServer(Responder responder, std::size_t maxConnections, unsigned threads)
     : m_loops([&] {
           std::vector<std::unique_ptr<Loop>> loops;
-          for (unsigned i = 0; i < std::max(threads, 1U); ++i)
+          const unsigned count = std::max(threads, 1U);
+          for (unsigned i = 0; i < count; ++i)
               loops.push_back(
-                  std::make_unique<Loop>(m_open, std::max<std::size_t>(maxConnections, 1)));
+                  std::make_unique<Loop>(std::max<std::size_t>(maxConnections / count, 1)));
           return loops;
       }()),
+      m_acceptor(m_loops.front()->io), m_acceptPause(m_loops.front()->io),
       m_responder(std::move(responder))
 {}
 
@@ -58,21 +58,13 @@ std::optional<int> HttpServer::listen(const std::string &host, int port)
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     // Address reuse alone, without SO_REUSEPORT: a second server on a port in use must fail
     // rather than share the port's connections with the first.
-    tcp::acceptor &listener = m_loops.front()->acceptor;
-    if (listener.open(endpoint.protocol(), error) ||
-        listener.set_option(tcp::acceptor::reuse_address(true), error) ||
-        listener.bind(endpoint, error) ||
-        listener.listen(asio::socket_base::max_listen_connections, error))
+    if (m_acceptor.open(endpoint.protocol(), error) ||
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true), error) ||
+        m_acceptor.bind(endpoint, error) ||
+        m_acceptor.listen(asio::socket_base::max_listen_connections, error))
         return std::nullopt;
-    // The other loops wait on the same socket through descriptors of their own.
-    for (std::size_t i = 1; i < m_loops.size(); ++i) {
-        const int descriptor = ::dup(listener.native_handle());
-        if (descriptor < 0 || m_loops[i]->acceptor.assign(endpoint.protocol(), descriptor, error))
-            return std::nullopt;
-    }
-    for (const auto &loop : m_loops)
-        accept(*loop);
-    return listener.local_endpoint().port();
+    accept();
+    return m_acceptor.local_endpoint().port();
 }
 
 void HttpServer::run()
@@ -86,21 +78,56 @@ void HttpServer::run()
     m_loops.front()->io.run();
 }
 
-void HttpServer::accept(Loop &loop)
+// The first loop keeps a new connection unless it holds a few more than another loop, since a
+// hand-off costs the request a wake-up of that loop's thread. Counts read from other threads
+// may lag by the connections on their way to a loop; that only evens the next choices out.
+HttpServer::Loop &HttpServer::leastLoaded()
 {
-    loop.acceptor.async_accept([this, &loop](boost::system::error_code error, tcp::socket socket) {
+    constexpr std::size_t FirstLoopLead = 1;
+    Loop *least = m_loops.front().get();
+    std::size_t fewest = least->connections.open();
+    if (fewest < FirstLoopLead)
+        return *least;
+    fewest -= FirstLoopLead;
+    for (const auto &loop : m_loops)
+        if (loop->connections.open() < fewest) {
+            least = loop.get();
+            fewest = loop->connections.open();
+        }
+    return *least;
+}
+
+void HttpServer::accept()
+{
+    m_acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
         if (!error) {
-            if (loop.connections.admit())
-                std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
-            accept(loop);
+            Loop &loop = leastLoaded();
+            if (&loop == m_loops.front().get()) {
+                serve(loop, std::move(socket));
+            } else {
+                const auto protocol = socket.local_endpoint(error).protocol();
+                tcp::socket moved(loop.io);
+                moved.assign(protocol, socket.release(error), error);
+                if (!error)
+                    asio::post(loop.io, [this, &loop, socket = std::move(moved)]() mutable {
+                        serve(loop, std::move(socket));
+                    });
+            }
+            accept();
             return;
         }
         // A connection closed frees the descriptor that the waiting one needs.
-        if (outOfDescriptors(error) && loop.connections.evictOne()) {
-            accept(loop);
+        if (outOfDescriptors(error) && m_loops.front()->connections.evictOne()) {
+            accept();
             return;
         }
-        loop.acceptPause.expires_after(AcceptPause);
-        loop.acceptPause.async_wait([this, &loop](boost::system::error_code) { accept(loop); });
+        m_acceptPause.expires_after(AcceptPause);
+        m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
     });
+}
+
+void HttpServer::serve(Loop &loop, tcp::socket socket)
+{
+    if (loop.connections.admit())
+        std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
 }

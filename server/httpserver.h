@@ -7,7 +7,6 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -21,13 +20,14 @@ using Request = boost::beast::http::request<boost::beast::http::empty_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 // An HTTP/1.1 server on event loops, one a thread, so that a slow or idle client holds a
-// connection but never a thread. Every loop accepts on the listening socket and serves what
-// it accepts itself, so that a request never waits for another thread. A request's line and
-// headers may take RequestBytes and RequestTime; a request that breaks either, is malformed,
-// or has a body ends its connection, since its bytes cannot be told from the next request's.
-// At most maxConnections are open: beyond them, the loop that accepts a new one closes its
-// connection likeliest to be held by a hostile client (see ConnectionSet), or failing that
-// the new one.
+// connection but never a thread. The first loop accepts, and hands each connection to the
+// loop with the fewest, itself unless it has a few more than another, so that a lone client's
+// request never waits for another thread. A request's line and headers may take
+// RequestBytes and RequestTime; a request that breaks either, is malformed, or has a body
+// ends its connection, since its bytes cannot be told from the next request's. At most
+// maxConnections are open, shared evenly among the loops: when a new one would exceed its
+// loop's share, the loop closes its connection likeliest to be held by a hostile client (see
+// ConnectionSet), or failing that the new one.
 class HttpServer
 {
 public:
@@ -65,10 +65,13 @@ public:
 private:
     struct Loop;
 
-    void accept(Loop &loop);
+    void accept();
+    Loop &leastLoaded();
+    void serve(Loop &loop, boost::asio::ip::tcp::socket socket);
 
-    std::atomic<std::size_t> m_open = 0;
     std::vector<std::unique_ptr<Loop>> m_loops;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::steady_timer m_acceptPause;
     Responder m_responder;
     Logger m_logger;
 };

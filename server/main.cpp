@@ -26,8 +26,8 @@ constexpr std::size_t MaxConnections = 4096;
 // Descriptors beyond the connections' and the loops': standard streams, the listening socket,
 // the resolver, and room for what a library opens for a moment.
 constexpr std::size_t SpareDescriptors = 32;
-// Each event loop's own: its epoll, its eventfd, its timer and its copy of the listening socket.
-constexpr std::size_t LoopDescriptors = 4;
+// Each event loop's own: its epoll, its eventfd and its timer.
+constexpr std::size_t LoopDescriptors = 3;
 // A loop is worth its descriptors only with room for this many connections.
 constexpr std::size_t LeastLoopShare = 16;
 
