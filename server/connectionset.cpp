@@ -2,8 +2,10 @@
 
 #include "connection.h"
 
-bool ConnectionSet::admit()
+bool ConnectionSet::admit(bool expected)
 {
+    if (expected)
+        --m_incoming;
     if (m_open >= m_bound && !evictOne())
         return false;
     ++m_open;

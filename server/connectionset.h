@@ -15,11 +15,16 @@ class ConnectionSet
 public:
     explicit ConnectionSet(std::size_t bound) : m_bound(bound) {}
 
-    std::size_t open() const { return m_open.load(std::memory_order_relaxed); }
+    // Its connections, counting those handed to it and not yet admitted or refused.
+    std::size_t open() const { return m_open.load() + m_incoming.load(); }
+
+    // Called on any thread when a connection is handed to the loop; admit() then takes it in.
+    void expect() { ++m_incoming; }
 
     // Counts a new connection in, first closing one of this loop's (see evictOne()) when the
     // bound is reached; false when it is reached and none of them waits for a request.
-    bool admit();
+    // expected tells that expect() announced it.
+    bool admit(bool expected);
 
     // Closes the connection waiting longest for a request, of those that never completed
     // one, or else of those that did; false when none waits.
@@ -35,6 +40,7 @@ private:
 
     std::size_t m_bound;
     std::atomic<std::size_t> m_open = 0;
+    std::atomic<std::size_t> m_incoming = 0;
     std::list<Connection *> m_fresh;  // never completed a request, the longest waiting first
     std::list<Connection *> m_served; // completed one at least, the longest waiting first
 };

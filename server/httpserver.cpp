@@ -79,8 +79,7 @@ void HttpServer::run()
 }
 
 // The first loop keeps a new connection unless it holds a few more than another loop, since a
-// hand-off costs the request a wake-up of that loop's thread. Counts read from other threads
-// may lag by the connections on their way to a loop; that only evens the next choices out.
+// hand-off costs the request a wake-up of that loop's thread.
 HttpServer::Loop &HttpServer::leastLoaded()
 {
     constexpr std::size_t FirstLoopLead = 1;
@@ -103,15 +102,17 @@ void HttpServer::accept()
         if (!error) {
             Loop &loop = leastLoaded();
             if (&loop == m_loops.front().get()) {
-                serve(loop, std::move(socket));
+                serve(loop, std::move(socket), false);
             } else {
                 const auto protocol = socket.local_endpoint(error).protocol();
                 tcp::socket moved(loop.io);
                 moved.assign(protocol, socket.release(error), error);
-                if (!error)
+                if (!error) {
+                    loop.connections.expect();
                     asio::post(loop.io, [this, &loop, socket = std::move(moved)]() mutable {
-                        serve(loop, std::move(socket));
+                        serve(loop, std::move(socket), true);
                     });
+                }
             }
             accept();
             return;
@@ -126,8 +127,8 @@ void HttpServer::accept()
     });
 }
 
-void HttpServer::serve(Loop &loop, tcp::socket socket)
+void HttpServer::serve(Loop &loop, tcp::socket socket, bool handedOver)
 {
-    if (loop.connections.admit())
+    if (loop.connections.admit(handedOver))
         std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
 }

@@ -67,7 +67,7 @@ private:
 
     void accept();
     Loop &leastLoaded();
-    void serve(Loop &loop, boost::asio::ip::tcp::socket socket);
+    void serve(Loop &loop, boost::asio::ip::tcp::socket socket, bool handedOver);
 
     std::vector<std::unique_ptr<Loop>> m_loops;
     boost::asio::ip::tcp::acceptor m_acceptor;

@@ -4,6 +4,7 @@
 #include "logwriter.h"
 #include "requesthandler.h"
 #include "requestlog.h"
+#include "requesttarget.h"
 #include "serveroptions.h"
 
 #include <sched.h>
@@ -79,17 +80,19 @@ Response gameResponse(server::GameStore &store, const Request &request)
 {
     Response response;
     response.set(http::field::content_type, "text/plain; charset=UTF-8");
+    if (request.method() == http::verb::unknown) {
+        response.result(http::status::not_implemented);
+        response.body() = "Neznámá metoda.\n";
+        return response;
+    }
     if (request.method() != http::verb::get) {
         response.result(http::status::method_not_allowed);
         response.set(http::field::allow, "GET");
         response.body() = "Metoda není povolena.\n";
         return response;
     }
-    const std::string_view target = request.target();
-    const std::size_t question = target.find('?');
-    server::HttpReply reply = server::handleRequest(
-        store, target.substr(0, question),
-        question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
+    const server::RequestTarget target = server::requestTarget(request.target());
+    server::HttpReply reply = server::handleRequest(store, target.path, target.query);
     response.result(static_cast<unsigned>(reply.status));
     response.body() = std::move(reply.body);
     return response;

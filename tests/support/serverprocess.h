@@ -4,11 +4,18 @@
 #include <QProcess>
 #include <QStringList>
 
+// What a server process may use, 0 for as much as the test has.
+struct ServerLimits
+{
+    int processors = 0; // the first ones the test may run on
+    unsigned long openFiles = 0;
+};
+
 // A poklady-server process on 127.0.0.1 and a free port, stopped when the object goes.
 class ServerProcess
 {
 public:
-    ServerProcess(const QString &program, QStringList arguments);
+    ServerProcess(const QString &program, QStringList arguments, ServerLimits limits = {});
     ~ServerProcess();
 
     ServerProcess(const ServerProcess &) = delete;
@@ -24,6 +31,9 @@ public:
     // The next line of standard output without its line break; empty when none comes within
     // the time.
     QByteArray nextLine(int timeoutMs = Timeout);
+
+    // The server's process id, 0 when it did not start.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
