@@ -417,6 +417,7 @@ void measureLog(const Binary &binary)
     GameServerProcess server(binary.path, false);
     httplib::Client client("127.0.0.1", server.port());
     client.set_keep_alive(true);
+    client.set_url_encode(false);
     const std::string target = "/" + std::string(16'000, '\xC5');
     long answered = 0;
     for (int i = 0; i < LogRequests; ++i) {
@@ -424,7 +425,10 @@ void measureLog(const Binary &binary)
         answered += reply && reply->status == 404 ? 1 : 0;
     }
     const double unread = server.memoryMiB("VmHWM");
-    const std::string log = server.drainOutput(std::chrono::milliseconds(1000));
+    std::string log = server.drainOutput(std::chrono::milliseconds(1000));
+    // A count of dropped lines comes before the next line: one more request brings it.
+    client.Get("/posledni");
+    log += server.drainOutput(std::chrono::milliseconds(1000));
     long found = 0;
     for (std::size_t begin = 0; begin < log.size();) {
         const std::size_t end = std::min(log.find('\n', begin), log.size());
@@ -432,7 +436,7 @@ void measureLog(const Binary &binary)
         constexpr std::string_view Dropped = "Vynecháno řádků: ";
         if (line.starts_with(Dropped))
             found += std::stol(std::string(line.substr(Dropped.size())));
-        else if (line.starts_with("GET /"))
+        else if (line.starts_with("GET /") && !line.starts_with("GET /posledni"))
             ++found;
         begin = end + 1;
     }

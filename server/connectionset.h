@@ -18,6 +18,8 @@ public:
     // Its connections, counting those handed to it and not yet admitted or refused.
     std::size_t open() const { return m_open.load() + m_incoming.load(); }
 
+    bool full() const { return open() >= m_bound; }
+
     // Called on any thread when a connection is handed to the loop; admit() then takes it in.
     void expect() { ++m_incoming; }
 

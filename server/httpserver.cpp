@@ -93,7 +93,10 @@ HttpServer::Loop &HttpServer::leastLoaded()
             least = loop.get();
             fewest = loop->connections.open();
         }
-    return *least;
+    // With every loop full, the first makes room at once: a connection handed off would hold
+    // a descriptor more until its loop gets to it, and a flood of them would run the
+    // descriptors out.
+    return least->connections.full() ? *m_loops.front() : *least;
 }
 
 void HttpServer::accept()

@@ -198,19 +198,20 @@ TEST(PokladyServer, AnswersTheWholeReplyWhateverRangesAreAskedFor)
 TEST(PokladyServer, DropsLogLinesRatherThanWaitForAReaderAndCountsThem)
 {
     constexpr int Requests = 30'000;
+    const std::string target = "/nic/" + std::string(250, 'x');
     ServerProcess server(Server, {});
     ASSERT_FALSE(server.address().isEmpty());
     const auto client = clientOf(server);
     client->set_read_timeout(5);
     for (int i = 0; i < Requests; ++i)
-        ASSERT_TRUE(client->Get("/nic")) << "request " << i;
+        ASSERT_TRUE(client->Get(target)) << "request " << i;
 
     int logged = 0;
     long dropped = 0;
     const auto count = [&](const QByteArray &line) {
         if (line.startsWith("Vynecháno řádků: "))
             dropped += line.mid(line.indexOf(':') + 2).toLong();
-        else if (line == "GET /nic 404")
+        else if (line.toStdString() == "GET " + target + " 404")
             ++logged;
         else
             ADD_FAILURE() << line.toStdString();
