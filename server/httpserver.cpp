@@ -78,32 +78,27 @@ void HttpServer::run()
     m_loops.front()->io.run();
 }
 
-// The first loop keeps a new connection unless it holds a few more than another loop, since a
-// hand-off costs the request a wake-up of that loop's thread.
-HttpServer::Loop &HttpServer::leastLoaded()
+// The first loop keeps a new connection unless another holds two fewer, since a hand-off
+// costs the request a wake-up of that loop's thread. With every loop full, the first makes
+// room at once too: a connection handed off would hold a descriptor more until its loop gets
+// to it, and a flood of them would run the descriptors out.
+HttpServer::Loop &HttpServer::chooseLoop()
 {
-    constexpr std::size_t FirstLoopLead = 1;
-    Loop *least = m_loops.front().get();
-    std::size_t fewest = least->connections.open();
-    if (fewest < FirstLoopLead)
-        return *least;
-    fewest -= FirstLoopLead;
+    Loop &first = *m_loops.front();
+    Loop *least = &first;
     for (const auto &loop : m_loops)
-        if (loop->connections.open() < fewest) {
+        if (loop->connections.open() < least->connections.open())
             least = loop.get();
-            fewest = loop->connections.open();
-        }
-    // With every loop full, the first makes room at once: a connection handed off would hold
-    // a descriptor more until its loop gets to it, and a flood of them would run the
-    // descriptors out.
-    return least->connections.full() ? *m_loops.front() : *least;
+    if (least->connections.open() + 1 >= first.connections.open() || least->connections.full())
+        return first;
+    return *least;
 }
 
 void HttpServer::accept()
 {
     m_acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
         if (!error) {
-            Loop &loop = leastLoaded();
+            Loop &loop = chooseLoop();
             if (&loop == m_loops.front().get()) {
                 serve(loop, std::move(socket), false);
             } else {

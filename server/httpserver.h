@@ -66,7 +66,7 @@ private:
     struct Loop;
 
     void accept();
-    Loop &leastLoaded();
+    Loop &chooseLoop();
     void serve(Loop &loop, boost::asio::ip::tcp::socket socket, bool handedOver);
 
     std::vector<std::unique_ptr<Loop>> m_loops;
