@@ -112,8 +112,10 @@ void Connection::parseHead()
         headRead(http::error::header_limit);
         return;
     }
+    // Read a little at a time, so that a connection that trickles its head holds little.
+    constexpr std::size_t ReadSize = 1024;
     m_socket.async_read_some(
-        m_buffer.prepare(room),
+        m_buffer.prepare(std::min(room, ReadSize)),
         [self = shared_from_this()](boost::system::error_code readError, std::size_t count) {
             if (!self->m_open)
                 return;
