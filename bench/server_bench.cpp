@@ -396,7 +396,7 @@ void measureAttacks(const std::vector<Binary> &binaries)
                 std::thread normalThread([&] { normal = probeNormalClient(server.port()); });
                 const Probe player = probePlayer(server.port());
                 normalThread.join();
-                std::printf("  limit %5lu, %-9s %-8s normal %2d/%-2d answered, worst %6.3f s; "
+                std::printf("  limit %5lu, %-9s %-6s normal %2d/%-2d answered, worst %6.3f s; "
                             "player %2d/%-2d, worst %6.3f s; memory %.1f MiB, %ld attackers "
                             "ended\n",
                             static_cast<unsigned long>(limit), attack.name, binary.name.c_str(),
@@ -461,6 +461,7 @@ int main(int argc, char **argv)
         else
             binaries.push_back({"other", argument});
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
     if (part.empty() || part == "throughput")
         measureThroughput(binaries);

@@ -20,9 +20,9 @@ using Request = boost::beast::http::request<boost::beast::http::empty_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 // An HTTP/1.1 server on event loops, one a thread, so that a slow or idle client holds a
-// connection but never a thread. The first loop accepts, and hands each connection to the
-// loop with the fewest, itself unless it has a few more than another, so that a lone client's
-// request never waits for another thread. A request's line and headers may take
+// connection but never a thread. The first loop accepts, and keeps each connection unless
+// another loop holds two fewer, which then gets it: a lone client's request thus never waits
+// for another thread. A request's line and headers may take
 // RequestBytes and RequestTime; a request that breaks either, is malformed, or has a body
 // ends its connection, since its bytes cannot be told from the next request's. At most
 // maxConnections are open, shared evenly among the loops: when a new one would exceed its

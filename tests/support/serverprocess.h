@@ -32,9 +32,6 @@ public:
     // the time.
     QByteArray nextLine(int timeoutMs = Timeout);
 
-    // The server's process id, 0 when it did not start.
-    qint64 processId() const { return m_process.processId(); }
-
 private:
     QProcess m_process;
     QByteArray m_address;
