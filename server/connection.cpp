@@ -19,6 +19,9 @@ Response errorReply(http::status status, std::string text)
     return response;
 }
 
+// A read's most, so that a connection that waits or trickles its head holds little.
+constexpr std::size_t ReadSize = 1024;
+
 // A body's bytes would be read as the next request: a request that announces one is refused.
 bool hasBody(const http::request_parser<http::empty_body> &parser)
 {
@@ -58,23 +61,29 @@ void Connection::close()
     m_connections.closed(*this);
 }
 
-// Idle until the first byte of the next request, unless it came with the one before or is
-// here already, as a new connection's request usually is by the time it is accepted.
+// Idle until the first bytes of the next request, unless they came with the one before. They
+// are read as they come, without a wait for readiness first, so that a request that is here
+// already costs no turn of the loop.
 void Connection::awaitRequest()
 {
     m_connections.beginWaiting(*this);
-    boost::system::error_code unavailable;
-    if (m_buffer.size() > 0 || m_socket.available(unavailable) > 0) {
+    if (m_buffer.size() > 0) {
         readHead();
         return;
     }
     armDeadline(HttpServer::NextRequestWait);
-    m_socket.async_wait(asio::socket_base::wait_read,
-                        [self = shared_from_this()](boost::system::error_code error) {
-                            if (error || !self->m_open)
-                                return;
-                            self->readHead();
-                        });
+    m_socket.async_read_some(
+        m_buffer.prepare(ReadSize),
+        [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
+            if (!self->m_open)
+                return;
+            if (error) {
+                self->close();
+                return;
+            }
+            self->m_buffer.commit(count);
+            self->readHead();
+        });
 }
 
 void Connection::readHead()
@@ -112,8 +121,6 @@ void Connection::parseHead()
         headRead(http::error::header_limit);
         return;
     }
-    // Read a little at a time, so that a connection that trickles its head holds little.
-    constexpr std::size_t ReadSize = 1024;
     m_socket.async_read_some(
         m_buffer.prepare(std::min(room, ReadSize)),
         [self = shared_from_this()](boost::system::error_code readError, std::size_t count) {
