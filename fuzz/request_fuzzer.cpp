@@ -2,6 +2,7 @@
 #include "require.h"
 #include "server/gamestore.h"
 #include "server/requesthandler.h"
+#include "server/requesttarget.h"
 
 #include <QString>
 
@@ -13,16 +14,14 @@ namespace {
 
 constexpr server::GameSettings Settings{1, 20, 10, true};
 
-// The text up to the first "?" is the path, the rest the query. One store serves every
+// The input is a request's target, split as the server splits it. One store serves every
 // input, so that games started by one input are moved by later ones and the store's limit
 // is reached.
 server::HttpReply handled(std::string_view request)
 {
     static server::GameStore store(Settings);
-    const std::size_t question = request.find('?');
-    return server::handleRequest(store, request.substr(0, question),
-                                 question == std::string_view::npos ? std::string_view()
-                                                                    : request.substr(question + 1));
+    const server::RequestTarget target = server::requestTarget(request);
+    return server::handleRequest(store, target.path, target.query);
 }
 
 // Every reply is one line or a whole game, in UTF-8 with nothing that the client's line

@@ -19,6 +19,9 @@ Response errorReply(http::status status, std::string text)
     return response;
 }
 
+// A read's most, so that a connection that waits or trickles its head holds little.
+constexpr std::size_t ReadSize = 1024;
+
 // A body's bytes would be read as the next request: a request that announces one is refused.
 bool hasBody(const http::request_parser<http::empty_body> &parser)
 {
@@ -58,22 +61,29 @@ void Connection::close()
     m_connections.closed(*this);
 }
 
-// Idle until the first byte of the next request, unless it came with the one before.
+// Idle until the first bytes of the next request, unless they came with the one before. They
+// are read as they come, without a wait for readiness first, so that a request that is here
+// already costs no turn of the loop.
 void Connection::awaitRequest()
 {
+    m_connections.beginWaiting(*this);
     if (m_buffer.size() > 0) {
         readHead();
         return;
     }
-    m_connections.becomeIdle(*this);
     armDeadline(HttpServer::NextRequestWait);
-    m_socket.async_wait(asio::socket_base::wait_read,
-                        [self = shared_from_this()](boost::system::error_code error) {
-                            if (error || !self->m_open)
-                                return;
-                            self->m_connections.becomeBusy(*self);
-                            self->readHead();
-                        });
+    m_socket.async_read_some(
+        m_buffer.prepare(ReadSize),
+        [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
+            if (!self->m_open)
+                return;
+            if (error) {
+                self->close();
+                return;
+            }
+            self->m_buffer.commit(count);
+            self->readHead();
+        });
 }
 
 void Connection::readHead()
@@ -112,7 +122,7 @@ void Connection::parseHead()
         return;
     }
     m_socket.async_read_some(
-        m_buffer.prepare(room),
+        m_buffer.prepare(std::min(room, ReadSize)),
         [self = shared_from_this()](boost::system::error_code readError, std::size_t count) {
             if (!self->m_open)
                 return;
@@ -127,6 +137,7 @@ void Connection::parseHead()
 
 void Connection::headRead(boost::beast::error_code error)
 {
+    m_connections.endWaiting(*this);
     if (error) {
         reply(errorReply(http::status::bad_request, "Chybný požadavek.\n"), false);
         return;

@@ -52,9 +52,9 @@ private:
     std::array<char, 4096> m_drained{};
     std::size_t m_drainLeft = 0;
     std::size_t m_headBytes = 0; // of the current request, parsed so far
-    int m_served = 0;
+    int m_served = 0;            // requests whose head was read
     ConnectionSet &m_connections;
     const HttpServer &m_server;
     bool m_open = true;
-    std::optional<std::list<Connection *>::iterator> m_idleEntry;
+    std::optional<std::list<Connection *>::iterator> m_waitingEntry;
 };

@@ -13,8 +13,14 @@ using asio::ip::tcp;
 
 namespace {
 
-// Out of descriptors, accepting again at once would only fail again.
+// Out of descriptors with none to free, accepting again at once would only fail again.
 constexpr auto AcceptPause = std::chrono::milliseconds(50);
+
+bool outOfDescriptors(const boost::system::error_code &error)
+{
+    return error == asio::error::no_descriptors ||
+           error == boost::system::errc::too_many_files_open_in_system;
+}
 
 } // namespace
 
@@ -72,21 +78,55 @@ void HttpServer::run()
     m_loops.front()->io.run();
 }
 
+// The first loop keeps a new connection unless another holds two fewer, since a hand-off
+// costs the request a wake-up of that loop's thread. With every loop full, the first makes
+// room at once too: a connection handed off would hold a descriptor more until its loop gets
+// to it, and a flood of them would run the descriptors out.
+HttpServer::Loop &HttpServer::chooseLoop()
+{
+    Loop &first = *m_loops.front();
+    Loop *least = &first;
+    for (const auto &loop : m_loops)
+        if (loop->connections.open() < least->connections.open())
+            least = loop.get();
+    if (least->connections.open() + 1 >= first.connections.open() || least->connections.full())
+        return first;
+    return *least;
+}
+
 void HttpServer::accept()
 {
-    Loop &loop = *m_loops[m_nextLoop];
-    m_nextLoop = (m_nextLoop + 1) % m_loops.size();
-    m_acceptor.async_accept(loop.io, [this, &loop](boost::system::error_code error,
-                                                   tcp::socket socket) {
-        if (error) {
-            m_acceptPause.expires_after(AcceptPause);
-            m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
+    m_acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+        if (!error) {
+            Loop &loop = chooseLoop();
+            if (&loop == m_loops.front().get()) {
+                serve(loop, std::move(socket), false);
+            } else {
+                const auto protocol = socket.local_endpoint(error).protocol();
+                tcp::socket moved(loop.io);
+                moved.assign(protocol, socket.release(error), error);
+                if (!error) {
+                    loop.connections.expect();
+                    asio::post(loop.io, [this, &loop, socket = std::move(moved)]() mutable {
+                        serve(loop, std::move(socket), true);
+                    });
+                }
+            }
+            accept();
             return;
         }
-        asio::post(loop.io, [this, &loop, socket = std::move(socket)]() mutable {
-            if (loop.connections.admit())
-                std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
-        });
-        accept();
+        // A connection closed frees the descriptor that the waiting one needs.
+        if (outOfDescriptors(error) && m_loops.front()->connections.evictOne()) {
+            accept();
+            return;
+        }
+        m_acceptPause.expires_after(AcceptPause);
+        m_acceptPause.async_wait([this](boost::system::error_code) { accept(); });
     });
+}
+
+void HttpServer::serve(Loop &loop, tcp::socket socket, bool handedOver)
+{
+    if (loop.connections.admit(handedOver))
+        std::make_shared<Connection>(std::move(socket), loop.connections, *this)->start();
 }

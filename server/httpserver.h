@@ -20,12 +20,14 @@ using Request = boost::beast::http::request<boost::beast::http::empty_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 // An HTTP/1.1 server on event loops, one a thread, so that a slow or idle client holds a
-// connection but never a thread; each accepted connection goes to the next loop in turn. A
-// request's line and headers may take RequestBytes and RequestTime; a request that breaks
-// either, is malformed, or has a body ends its connection, since its bytes cannot be told
-// from the next request's. At most maxConnections are open, shared evenly among the loops:
-// when a new one would exceed its loop's share, the loop's connection idle the longest is
-// closed, or failing that the new one.
+// connection but never a thread. The first loop accepts, and keeps each connection unless
+// another loop holds two fewer, which then gets it: a lone client's request thus never waits
+// for another thread. A request's line and headers may take
+// RequestBytes and RequestTime; a request that breaks either, is malformed, or has a body
+// ends its connection, since its bytes cannot be told from the next request's. At most
+// maxConnections are open, shared evenly among the loops: when a new one would exceed its
+// loop's share, the loop closes its connection likeliest to be held by a hostile client (see
+// ConnectionSet), or failing that the new one.
 class HttpServer
 {
 public:
@@ -64,9 +66,10 @@ private:
     struct Loop;
 
     void accept();
+    Loop &chooseLoop();
+    void serve(Loop &loop, boost::asio::ip::tcp::socket socket, bool handedOver);
 
     std::vector<std::unique_ptr<Loop>> m_loops;
-    std::size_t m_nextLoop = 0;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_acceptPause;
     Responder m_responder;

@@ -8,12 +8,13 @@
 #include <thread>
 
 // Writes lines to standard output on a thread of its own, so that an output that nobody reads
-// never holds up the caller: once Capacity lines wait, further lines are dropped, and the
-// next line that fits is preceded by "Vynecháno řádků: N".
+// never holds up the caller: once Capacity bytes of lines wait, further lines are dropped,
+// and the next line that fits is preceded by "Vynecháno řádků: N". The lines being written
+// take as much again at most.
 class LogWriter
 {
 public:
-    static constexpr std::size_t Capacity = 10'000;
+    static constexpr std::size_t Capacity = 1024 * 1024;
 
     LogWriter();
     ~LogWriter();
@@ -30,6 +31,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_waiting;
     std::deque<std::string> m_lines;
+    std::size_t m_bytes = 0; // that m_lines take, as counted by cost()
     unsigned long m_dropped = 0;
     bool m_stop = false;
     std::thread m_thread;

@@ -26,7 +26,9 @@ std::string requestLogLine(std::string_view method, std::string_view target, int
     std::string line;
     appendPrintable(line, method);
     line += ' ';
-    appendPrintable(line, target);
+    appendPrintable(line, target.substr(0, TargetShown));
+    if (target.size() > TargetShown)
+        line += "…";
     line += ' ' + std::to_string(status);
     return line;
 }

@@ -3,6 +3,7 @@
 #include "server/requesthandler.h"
 #include "server/serveroptions.h"
 #include "support/programrun.h"
+#include "support/rawclient.h"
 #include "support/serverprocess.h"
 #include "support/slowclients.h"
 
@@ -12,11 +13,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -86,71 +83,6 @@ TEST(PokladyServer, LogsEachRequestAfterTheAddressUnlessQuiet)
     EXPECT_EQ(server.nextLine(), "GET /start 200");
     ASSERT_TRUE(client->Get("/nic?\xc5\xbe"));
     EXPECT_EQ(server.nextLine(), "GET /nic?%C5%BE 404");
-}
-
-int connectTo(int port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const timeval timeout{10, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-bool sendOn(int socket, const std::string &bytes)
-{
-    for (std::size_t offset = 0; offset < bytes.size();) {
-        const ssize_t count =
-            send(socket, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
-        if (count <= 0)
-            return false;
-        offset += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-// Sends the bytes to the port on a connection of its own; false when the server ended the
-// connection before it took them all.
-bool sendAll(int port, const std::string &bytes)
-{
-    const int socket = connectTo(port);
-    const bool sent = socket >= 0 && sendOn(socket, bytes);
-    close(socket);
-    return sent;
-}
-
-// Sends the bytes on a connection of its own and gives back all that the server writes until
-// it ends the connection, or until ten seconds pass without a byte.
-std::string exchange(int port, const std::string &bytes)
-{
-    const int socket = connectTo(port);
-    std::string received;
-    if (socket < 0 || !sendOn(socket, bytes)) {
-        close(socket);
-        return received;
-    }
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = recv(socket, buffer, sizeof buffer, 0)) > 0)
-        received.append(buffer, static_cast<std::size_t>(count));
-    close(socket);
-    return received;
-}
-
-int replyCount(const std::string &received)
-{
-    int count = 0;
-    for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
-         at = received.find("HTTP/1.1 ", at + 1))
-        ++count;
-    return count;
 }
 
 // The next game's id, as a fresh /start shows it: what the requests before it started.
@@ -226,6 +158,8 @@ TEST(PokladyServer, RefusesARequestWithABodyAndCarriesOutNothingInIt)
         {"chunks",
          head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" + move + "\r\n0\r\n\r\n",
          "Požadavek nesmí mít tělo.\n"},
+        {"a length of one byte", head + "Content-Length: 1\r\n\r\nG",
+         "Požadavek nesmí mít tělo.\n"},
         {"a length on a request of another method",
          "POST /start HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
              std::to_string(move.size()) + "\r\n\r\n" + move,
@@ -264,19 +198,20 @@ TEST(PokladyServer, AnswersTheWholeReplyWhateverRangesAreAskedFor)
 TEST(PokladyServer, DropsLogLinesRatherThanWaitForAReaderAndCountsThem)
 {
     constexpr int Requests = 30'000;
+    const std::string target = "/nic/" + std::string(250, 'x');
     ServerProcess server(Server, {});
     ASSERT_FALSE(server.address().isEmpty());
     const auto client = clientOf(server);
     client->set_read_timeout(5);
     for (int i = 0; i < Requests; ++i)
-        ASSERT_TRUE(client->Get("/nic")) << "request " << i;
+        ASSERT_TRUE(client->Get(target)) << "request " << i;
 
     int logged = 0;
     long dropped = 0;
     const auto count = [&](const QByteArray &line) {
         if (line.startsWith("Vynecháno řádků: "))
             dropped += line.mid(line.indexOf(':') + 2).toLong();
-        else if (line == "GET /nic 404")
+        else if (line.toStdString() == "GET " + target + " 404")
             ++logged;
         else
             ADD_FAILURE() << line.toStdString();

@@ -29,4 +29,12 @@ TEST(RequestLog, WritesEveryByteOutsidePrintableAsciiAsAnEscape)
     }
 }
 
+TEST(RequestLog, CutsALongTargetAfterItsFirst256Bytes)
+{
+    const std::string shown = "/" + std::string(255, 'x');
+    EXPECT_EQ(requestLogLine("GET", shown, 404), "GET " + shown + " 404");
+    EXPECT_EQ(requestLogLine("GET", shown + "\xc5" + std::string(100'000, 'y'), 404),
+              "GET " + shown + "… 404");
+}
+
 } // namespace

@@ -85,6 +85,9 @@ TEST(ServerOptions, RefusesWhatItDoesNotKnowWithACzechReason)
          "Neplatná hodnota volby --seed: 0x10 (povoleno 0 až 18446744073709551615)."},
         {{"--rival=1"}, "Volba --rival nemá hodnotu."},
         {{"--quiet=", "--help"}, "Volba --quiet nemá hodnotu."},
+        {{"--host=", "--quiet"}, "Volba --host potřebuje hodnotu."},
+        {{"--port", std::string(24, '9')},
+         "Neplatná hodnota volby --port: 999999999999999999999999 (povoleno 0 až 65535)."},
         {{"--port", std::string(100'000, '9')},
          "Neplatná hodnota volby --port: 999999999999999999999999… (povoleno 0 až 65535)."},
         {{"--treasures", "1ěščřžýáíéůúěščřžýáíéůú"},
@@ -98,6 +101,11 @@ TEST(ServerOptions, RefusesWhatItDoesNotKnowWithACzechReason)
          "Neplatná hodnota volby --host: -server (IP adresa nebo jméno počítače)."},
         {{"--host", "a..b"},
          "Neplatná hodnota volby --host: a..b (IP adresa nebo jméno počítače)."},
+        {{"--host", "hra-.example.cz"},
+         "Neplatná hodnota volby --host: hra-.example.cz (IP adresa nebo jméno počítače)."},
+        {{"--host", std::string(64, 'a') + ".cz"},
+         "Neplatná hodnota volby --host: aaaaaaaaaaaaaaaaaaaaaaaa… (IP adresa nebo jméno "
+         "počítače)."},
         {{"--host", "[127.0.0.1]"},
          "Neplatná hodnota volby --host: [127.0.0.1] (IP adresa nebo jméno počítače)."},
         {{"--rival", "--rival-rule", "farthest"},
@@ -189,6 +197,8 @@ TEST(ServerOptions, TakesAnAddressOrAHostNameAsTheHost)
         ASSERT_TRUE(std::holds_alternative<ServerOptions>(result));
         EXPECT_EQ(std::get<ServerOptions>(result).host, c.host);
     }
+    const std::string longestLabel = std::string(63, 'a') + ".cz";
+    EXPECT_TRUE(std::holds_alternative<ServerOptions>(parsed({"--host", longestLabel})));
     EXPECT_EQ(listeningAddress(std::get<ServerOptions>(parsed({"--host", "[::1]"})).host, 80),
               "http://[::1]:80");
 }

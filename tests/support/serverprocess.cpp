@@ -1,8 +1,32 @@
 #include "serverprocess.h"
 
-ServerProcess::ServerProcess(const QString &program, QStringList arguments)
+#include <sched.h>
+#include <sys/resource.h>
+
+ServerProcess::ServerProcess(const QString &program, QStringList arguments, ServerLimits limits)
 {
     arguments << QStringLiteral("--port") << QStringLiteral("0");
+    // Runs in the child between fork and exec: system calls only.
+    m_process.setChildProcessModifier([limits] {
+        if (limits.processors > 0) {
+            cpu_set_t allowed;
+            cpu_set_t chosen;
+            CPU_ZERO(&chosen);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+                int taken = 0;
+                for (int cpu = 0; cpu < CPU_SETSIZE && taken < limits.processors; ++cpu)
+                    if (CPU_ISSET(cpu, &allowed)) {
+                        CPU_SET(cpu, &chosen);
+                        ++taken;
+                    }
+                sched_setaffinity(0, sizeof chosen, &chosen);
+            }
+        }
+        if (limits.openFiles > 0) {
+            const rlimit files{limits.openFiles, limits.openFiles};
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
+    });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(Timeout))
         return;

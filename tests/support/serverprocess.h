@@ -4,11 +4,18 @@
 #include <QProcess>
 #include <QStringList>
 
+// What a server process may use, 0 for as much as the test has.
+struct ServerLimits
+{
+    int processors = 0; // the first ones the test may run on
+    unsigned long openFiles = 0;
+};
+
 // A poklady-server process on 127.0.0.1 and a free port, stopped when the object goes.
 class ServerProcess
 {
 public:
-    ServerProcess(const QString &program, QStringList arguments);
+    ServerProcess(const QString &program, QStringList arguments, ServerLimits limits = {});
     ~ServerProcess();
 
     ServerProcess(const ServerProcess &) = delete;

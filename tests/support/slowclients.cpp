@@ -75,6 +75,16 @@ void SlowClients::open(Connection &connection)
     address.sin_port = htons(static_cast<std::uint16_t>(m_port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connect(connection.socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    // A slow client is in the middle of its request from the start, where it holds the most.
+    if (m_kind == Kind::Slow)
+        sendNextByte(connection);
+}
+
+void SlowClients::sendNextByte(Connection &connection)
+{
+    const char byte = byteOfSlowRequest(connection.sent);
+    if (send(connection.socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+        ++connection.sent;
 }
 
 void SlowClients::tick(Connection &connection)
@@ -89,11 +99,8 @@ void SlowClients::tick(Connection &connection)
         open(connection);
         return;
     }
-    if (m_kind == Kind::Slow) {
-        const char byte = byteOfSlowRequest(connection.sent);
-        if (send(connection.socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
-            ++connection.sent;
-    }
+    if (m_kind == Kind::Slow)
+        sendNextByte(connection);
 }
 
 void SlowClients::run()

@@ -6,7 +6,8 @@
 
 // Connections to a server on 127.0.0.1 held open by a thread of their own, from construction
 // to destruction, as hostile clients hold them: a slow client sends a request's line and
-// endless headers at one byte a second, an idle one sends nothing. A connection that the
+// endless headers at one byte a second, the first as soon as it connects; an idle one sends
+// nothing. A connection that the
 // server ends is opened anew, so that the count stays.
 class SlowClients
 {
@@ -30,6 +31,7 @@ private:
     };
 
     void open(Connection &connection);
+    void sendNextByte(Connection &connection);
     void tick(Connection &connection);
     void run();
 
