@@ -175,6 +175,19 @@ TEST(PokladyMatch, OneServerOfASeedDealsTheGamesOfTheLocalRunFromIt)
     EXPECT_EQ(remote, local);
 }
 
+TEST(PokladyMatch, AGameOnAGivenServerShowsTheIdThatServerGaveIt)
+{
+    ServerProcess server(QStringLiteral(POKLADY_SERVER), {QStringLiteral("--quiet")});
+    ASSERT_NE(server.port(), 0);
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_TRUE(client.Get("/start"));
+    const json games = matchJson({QStringLiteral("--port"), QString::number(server.port()),
+                                  QStringLiteral("--games"), QStringLiteral("2")})["games"];
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0]["id"], 2);
+    EXPECT_EQ(games[1]["id"], 3);
+}
+
 // The boards behind the README's figures stay as they were published.
 TEST(PokladyMatch, TheLocalGamesOfSeedOneDeliverWhatWasPublished)
 {
