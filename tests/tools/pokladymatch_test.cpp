@@ -491,20 +491,25 @@ TEST(PokladyMatch, CtrlCStopsTheLocalServersAfterMoreGamesThanTheSignalTableHold
 {
     // Each finished server must free its place among the 512 that the handler reads.
     QTemporaryDir dir;
+    // A game whose folder cannot be made fails and drops its server, so that games 1 to 600
+    // each start one.
+    for (int game = 1; game <= 600; ++game) {
+        QFile file(dir.filePath(QStringLiteral("game-%1").arg(game, 4, 10, QChar(u'0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     QProcess process;
     process.start(QStringLiteral(POKLADY_MATCH),
                   seeded("greedy", 100000, 4) + QStringList{QStringLiteral("--save"), dir.path()});
     ASSERT_TRUE(process.waitForStarted());
-    const QDir saved(dir.path());
-    for (int i = 0;
-         i < 2400 && saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size() < 600; ++i)
+    const QString afterThem = dir.filePath(QStringLiteral("game-0601"));
+    for (int i = 0; i < 2400 && !QFileInfo(afterThem).isDir(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<pid_t> servers;
     for (int i = 0; i < 200 && servers.empty(); ++i)
         servers = serverChildren(process.processId());
     kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000));
-    ASSERT_GE(saved.entryList({QStringLiteral("game-*")}, QDir::Dirs).size(), 600);
+    ASSERT_TRUE(QFileInfo(afterThem).isDir());
     ASSERT_FALSE(servers.empty());
     for (const pid_t server : servers) {
         bool stopped = false;
