@@ -49,7 +49,8 @@ TEST(BoardGenerator, GivesEachSeedItsOwnBoard)
         boards.insert(rows(generateBoard(seed, 10, false)));
     // The halves of the seed both count.
     boards.insert(rows(generateBoard(std::uint64_t{3} << 32, 10, false)));
-    EXPECT_EQ(boards.size(), 101u);
+    boards.insert(rows(generateBoard((std::uint64_t{1} << 32) + 3, 10, false)));
+    EXPECT_EQ(boards.size(), 102u);
 }
 
 TEST(BoardGenerator, PlacesHomesTreasuresAndWallsThatCutNoFreeCellOff)

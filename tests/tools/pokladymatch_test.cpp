@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +176,19 @@ TEST(PokladyMatch, OneServerOfASeedDealsTheGamesOfTheLocalRunFromIt)
     EXPECT_EQ(remote, local);
 }
 
+TEST(PokladyMatch, AGameOnAGivenServerShowsTheIdThatServerGaveIt)
+{
+    ServerProcess server(QStringLiteral(POKLADY_SERVER), {QStringLiteral("--quiet")});
+    ASSERT_NE(server.port(), 0);
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_TRUE(client.Get("/start"));
+    const json games = matchJson({QStringLiteral("--port"), QString::number(server.port()),
+                                  QStringLiteral("--games"), QStringLiteral("2")})["games"];
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0]["id"], 2);
+    EXPECT_EQ(games[1]["id"], 3);
+}
+
 // The boards behind the README's figures stay as they were published.
 TEST(PokladyMatch, TheLocalGamesOfSeedOneDeliverWhatWasPublished)
 {
@@ -184,6 +199,40 @@ TEST(PokladyMatch, TheLocalGamesOfSeedOneDeliverWhatWasPublished)
     EXPECT_EQ(games[0]["delivered"], 124);
     EXPECT_EQ(games[1]["delivered"], 108);
     EXPECT_EQ(games[2]["delivered"], 160);
+}
+
+TEST(PokladyMatch, KeepsAJobsRequestsOnOneConnection)
+{
+    ServerProcess server(
+        QStringLiteral(POKLADY_SERVER),
+        {QStringLiteral("--quiet"), QStringLiteral("--seed"), QStringLiteral("7")});
+    ASSERT_NE(server.port(), 0);
+    // Passes the requests on to the server and notes the connection each came on.
+    std::mutex mutex;
+    std::vector<int> ports;
+    ServerThread proxy([&](httplib::Server &http) {
+        http.set_keep_alive_max_count(100000);
+        // Without it, each reply on a kept connection waits for a delayed acknowledgement.
+        http.set_tcp_nodelay(true);
+        http.Get(".*", [&](const httplib::Request &request, httplib::Response &response) {
+            {
+                const std::lock_guard lock(mutex);
+                ports.push_back(request.remote_port);
+            }
+            httplib::Client client("127.0.0.1", server.port());
+            const auto reply = client.Get(request.target);
+            if (reply)
+                response.set_content(reply->body, "text/plain");
+            else
+                response.status = 502;
+        });
+    });
+    const json games = matchJson({QStringLiteral("--port"), QString::number(proxy.port()),
+                                  QStringLiteral("--games"), QStringLiteral("3")})["games"];
+    ASSERT_EQ(games.size(), 3u);
+    const std::lock_guard lock(mutex);
+    EXPECT_GT(ports.size(), 3u);
+    EXPECT_EQ(std::set<int>(ports.begin(), ports.end()).size(), 1u);
 }
 
 TEST(PokladyMatch, AGameWithNothingToFetchEndsWell)
@@ -347,6 +396,78 @@ TEST(PokladyMatch, TheSameSeedGivesTheSameGamesTwiceAndWhateverTheJobs)
         EXPECT_EQ(inRun.erase(numbering), 1u);
     }
     EXPECT_EQ(alone, inRun);
+}
+
+TEST(PokladyMatch, OneLocalServerDealsAJobsGamesInARow)
+{
+    QTemporaryDir dir;
+    matchJson(seeded("greedy", 4, 1) + QStringList{QStringLiteral("--save"), dir.path()});
+    for (int game = 1; game <= 4; ++game) {
+        SCOPED_TRACE(game);
+        QFile start(dir.filePath(QStringLiteral("game-000%1/reply-0001.txt").arg(game)));
+        ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+        // The id that the server gave the game counts the games it dealt.
+        EXPECT_EQ(start.readLine(), QByteArray::number(game) + "\n");
+    }
+}
+
+// A game whose replies cannot be saved fails alone; the games after it keep their boards and
+// ids.
+TEST(PokladyMatch, AGameThatCannotBeSavedCostsOnlyItself)
+{
+    QTemporaryDir dir;
+    // Game 2's folder cannot be made; game 4's first reply cannot be written.
+    QFile file(dir.filePath(QStringLiteral("game-0002")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("game-0004/reply-0001.txt")));
+
+    const ProgramRun run =
+        match(seeded("greedy", 5, 1) +
+              QStringList{QStringLiteral("--save"), dir.path(), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1);
+    const json games = json::parse(run.out.toStdString())["games"];
+    const json unsaved = matchJson(seeded("greedy", 5, 1))["games"];
+    ASSERT_EQ(games.size(), 5u);
+    for (const int i : {0, 2, 4})
+        EXPECT_EQ(games[i], unsaved[i]) << "game " << i + 1;
+    for (const int i : {1, 3}) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(games[i]["ending"], "chyba");
+        // No game started as far as the run knows.
+        EXPECT_EQ(games[i]["id"], 0);
+        EXPECT_EQ(games[i]["moves"], 0);
+    }
+    EXPECT_EQ(games[1]["message"], "Složku " +
+                                       dir.filePath(QStringLiteral("game-0002")).toStdString() +
+                                       " nelze vytvořit.");
+    EXPECT_TRUE(games[3]["message"].get<std::string>().starts_with(
+        "Soubor " + dir.filePath(QStringLiteral("game-0004/reply-0001.txt")).toStdString() +
+        " nelze zapsat"));
+}
+
+TEST(PokladyMatch, ALocalServerThatDiesCostsOnlyTheGameItServed)
+{
+    QProcess process;
+    process.start(QStringLiteral(POKLADY_MATCH),
+                  seeded("greedy", 200, 1) + QStringList{QStringLiteral("--json")});
+    ASSERT_TRUE(process.waitForStarted());
+    std::vector<pid_t> servers;
+    for (int i = 0; i < 200 && servers.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        servers = serverChildren(process.processId());
+    }
+    ASSERT_EQ(servers.size(), 1u);
+    kill(servers.front(), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const json games = json::parse(process.readAllStandardOutput().toStdString())["games"];
+    ASSERT_EQ(games.size(), 200u);
+    int failed = 0;
+    for (const json &game : games)
+        failed += game["ending"] == "chyba" ? 1 : 0;
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(games.back()["ending"], "konec hry");
 }
 
 TEST(PokladyMatch, SavedRepliesReadBackToTheGamesLastState)
@@ -628,6 +749,7 @@ TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
     QFile entrantAsFile(entrantFile);
     ASSERT_TRUE(entrantAsFile.open(QIODevice::WriteOnly));
     entrantAsFile.close();
+    const QString fresh = dir.filePath(QStringLiteral("nova"));
     const struct
     {
         const char *name;
@@ -636,7 +758,7 @@ TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
     } cases[] = {
         {"an unreachable server",
          {QStringLiteral("--port"), QString::number(unreachable.port()), QStringLiteral("--games"),
-          QStringLiteral("3")},
+          QStringLiteral("3"), QStringLiteral("--save"), fresh},
          "Nelze se připojit k serveru 127.0.0.1 na portu " +
              QByteArray::number(unreachable.port()) + ": server spojení odmítl\n"},
         {"a save folder under a file",
@@ -656,6 +778,8 @@ TEST(PokladyMatch, StopsBeforeTheFirstGameWithOneLineWhenTheRunCannotStart)
             EXPECT_EQ(result.err, row.line);
         }
     }
+    // The server is asked first, so that a run it stops leaves no folder behind.
+    EXPECT_FALSE(QFileInfo::exists(fresh));
 }
 
 TEST(PokladyMatch, AGameWhoseServerDoesNotAnswerInTimeEndsWithTheReason)

@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -623,16 +625,18 @@ TEST(CurlTransport, KeepsOneConnectionOnlyWhenAskedAndReconnectsWhenTheServerClo
     const struct
     {
         const char *name;
-        bool keepAlive;
+        std::optional<CurlTransportSettings> settings;
         std::size_t connections;
     } cases[] = {
-        {"a new connection for every request", false, 7},
-        {"one connection for as many requests as the server serves on it", true, 3},
+        {"the window's transport: a new connection for every request", std::nullopt, 7},
+        {"a new connection for every request", CurlTransportSettings{std::nullopt, false}, 7},
+        {"one connection for as many requests as the server serves on it",
+         CurlTransportSettings{std::nullopt, true}, 3},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         const ConnectionCounter server(3);
-        CurlTransport transport({std::nullopt, row.keepAlive});
+        CurlTransport transport = row.settings ? CurlTransport(*row.settings) : CurlTransport();
         for (int i = 0; i < 7; ++i)
             ASSERT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok") << i;
         EXPECT_EQ(server.connections(), row.connections);
@@ -642,6 +646,43 @@ TEST(CurlTransport, KeepsOneConnectionOnlyWhenAskedAndReconnectsWhenTheServerClo
     CurlTransport transport({std::nullopt, true});
     for (int i = 0; i < ClosesAfterEachReply::Connections; ++i)
         EXPECT_EQ(transport.get(startUrl(Host, closing.port())).bytes, "ok") << i;
+}
+
+TEST(CurlTransport, AKeptConnectionsNextRequestKeepsNothingOfAFailedOne)
+{
+    std::mutex mutex;
+    int served = 0;
+    const ServerThread server([&](httplib::Server &http) {
+        http.Get(".*", [&](const httplib::Request &, httplib::Response &response) {
+            const std::lock_guard lock(mutex);
+            if (served++ == 0) {
+                response.status = 404;
+                response.set_content("Chyba: nic tu neni", "text/plain");
+            } else {
+                response.set_content("ok", "text/plain");
+            }
+        });
+    });
+    CurlTransport transport({std::nullopt, true});
+    try {
+        transport.get(startUrl(Host, server.port()));
+        ADD_FAILURE() << "the failure reply passed";
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.text(), u"HTTP/1.1 404 Not Found"_s);
+    }
+    EXPECT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok");
+}
+
+TEST(CurlTransport, WithoutATimeoutASlowReplyIsAwaited)
+{
+    const ServerThread server([](httplib::Server &http) {
+        http.Get(".*", [](const httplib::Request &, httplib::Response &response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("ok", "text/plain");
+        });
+    });
+    CurlTransport transport;
+    EXPECT_EQ(transport.get(startUrl(Host, server.port())).bytes, "ok");
 }
 
 TEST(CurlTransport, WithATimeoutASilentServerFailsTheRequestButNotTheConnection)
