@@ -182,6 +182,27 @@ TEST(RivalOptimum, MatchesTheOptimumWithoutARival)
     }
 }
 
+// Boards where keeping only the most promising positions of each move falls short by a few
+// points: the value must come from a search that drops none that can still win.
+TEST(RivalOptimum, IsExactWhereTheBestLookingPositionsMissIt)
+{
+    const struct
+    {
+        std::uint64_t seed;
+        GameRules rules;
+        std::int32_t optimum;
+    } cases[] = {
+        {1, {.rivalTarget = RivalTarget::ValuePerStep}, 170},
+        {20, {.rivalSteps = 2}, 67},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seed);
+        const Board board = generateBoard(c.seed, 1, 12, true);
+        EXPECT_EQ(searchRivalOptimum(startOf(board, 100), c.rules, RivalOptimumWork).value,
+                  c.optimum);
+    }
+}
+
 TEST(RivalOptimum, GivesNoValueWhenTheWorkRunsOut)
 {
     const Board board = generateBoard(1, 1, 10, true);
