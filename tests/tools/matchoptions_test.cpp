@@ -101,6 +101,8 @@ TEST(MatchOptions, ReadsTheServersRulesForTheLocalServers)
          {.rivalTarget = server::RivalTarget::CollectAll}},
         {"--local --rival --rival-reversed-ties --rival-first --rival-steps=3",
          {.reversedTies = true, .rivalFirst = true, .rivalSteps = 3}},
+        {"--local --rival --rival-reversed-ties", {.reversedTies = true}},
+        {"--local --rival --rival-first", {.rivalFirst = true}},
         {"--new-treasures --local", {.newTreasures = true}},
     };
     for (const auto &row : cases) {

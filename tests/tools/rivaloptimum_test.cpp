@@ -110,6 +110,26 @@ TEST(RivalOptimum, IsTheBestOfEveryMoveSequenceUnderEachRule)
     }
 }
 
+// Here a position that has delivered more than another on the same cell, with the same
+// treasures left, carries less: it must not hide the one that would bring more home.
+TEST(RivalOptimum, KeepsWhatCarriesMoreBesideWhatDeliveredMore)
+{
+    Board board;
+    for (Cell &cell : board.cells)
+        cell.kind = CellKind::Wall;
+    const std::pair<Position, std::int32_t> treasures[] = {
+        {{0, 0}, 28}, {{3, 0}, 30}, {{1, 1}, 4}, {{2, 1}, 23}, {{3, 1}, 24}};
+    for (const auto &[position, value] : treasures)
+        board.at(position) = {CellKind::Treasure, value};
+    board.playerHome = {1, 0};
+    board.rivalHome = {2, 0};
+    board.at({1, 0}) = {};
+    board.at({2, 0}) = {};
+    const GameRules rules{.rivalTarget = RivalTarget::CollectAll};
+    ASSERT_EQ(bruteForce(Game(board, 25, rules)), 55);
+    EXPECT_EQ(searchRivalOptimum(startOf(board, 25), rules, 1'000'000).value, 55);
+}
+
 TEST(RivalOptimum, StartsFromAnyPositionAReplyShows)
 {
     std::mt19937 random(7);
@@ -130,6 +150,11 @@ TEST(RivalOptimum, ReadsThePositionThatTheServersReplyShows)
     Game game(generateBoard(3, 10, true), 100, {});
     for (const Direction direction : {Direction::Left, Direction::Up, Direction::Up})
         game.move(direction);
+    // On until the rival carries something too, so that every number of the reply counts.
+    for (int i = 0; game.rival()->carried == 0 && i < 30; ++i)
+        game.move(i % 2 == 0 ? Direction::Down : Direction::Up);
+    ASSERT_GT(game.rival()->carried, 0);
+    ASSERT_EQ(game.end(), GameEnd::None);
     TGameState state;
     applyReply(state, QString::fromStdString(gameReply(1, game)));
     const std::optional<GamePosition> position = gamePosition(state);
@@ -154,6 +179,27 @@ TEST(RivalOptimum, MatchesTheOptimumWithoutARival)
         applyReply(state, QString::fromStdString(gameReply(1, game)));
         EXPECT_EQ(searchRivalOptimum(*gamePosition(state), {}, RivalOptimumWork).value,
                   optimumWithoutRival(state));
+    }
+}
+
+// Boards where keeping only the most promising positions of each move falls short by a few
+// points: the value must come from a search that drops none that can still win.
+TEST(RivalOptimum, IsExactWhereTheBestLookingPositionsMissIt)
+{
+    const struct
+    {
+        std::uint64_t seed;
+        GameRules rules;
+        std::int32_t optimum;
+    } cases[] = {
+        {1, {.rivalTarget = RivalTarget::ValuePerStep}, 170},
+        {20, {.rivalSteps = 2}, 67},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seed);
+        const Board board = generateBoard(c.seed, 1, 12, true);
+        EXPECT_EQ(searchRivalOptimum(startOf(board, 100), c.rules, RivalOptimumWork).value,
+                  c.optimum);
     }
 }
 
