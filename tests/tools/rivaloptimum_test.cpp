@@ -125,7 +125,7 @@ TEST(RivalOptimum, KeepsWhatCarriesMoreBesideWhatDeliveredMore)
     board.rivalHome = {2, 0};
     board.at({1, 0}) = {};
     board.at({2, 0}) = {};
-    const GameRules rules{.rivalTarget = RivalTarget::CollectAll};
+    const GameRules rules{.rivalTarget = server::RivalTarget::CollectAll};
     ASSERT_EQ(bruteForce(Game(board, 25, rules)), 55);
     EXPECT_EQ(searchRivalOptimum(startOf(board, 25), rules, 1'000'000).value, 55);
 }
@@ -192,12 +192,12 @@ TEST(RivalOptimum, IsExactWhereTheBestLookingPositionsMissIt)
         GameRules rules;
         std::int32_t optimum;
     } cases[] = {
-        {1, {.rivalTarget = RivalTarget::ValuePerStep}, 170},
+        {1, {.rivalTarget = server::RivalTarget::ValuePerStep}, 170},
         {20, {.rivalSteps = 2}, 67},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.seed);
-        const Board board = generateBoard(c.seed, 1, 12, true);
+        const Board board = generateBoard(c.seed, 12, true);
         EXPECT_EQ(searchRivalOptimum(startOf(board, 100), c.rules, RivalOptimumWork).value,
                   c.optimum);
     }
