@@ -244,6 +244,11 @@ TEST(PokladyServerConnections, HoldsTheConnectionsThatTheLimitOnOpenFilesLeaves)
 // waiting connection is closed for the new one rather than the new one waiting its turn.
 TEST(PokladyServerConnections, ClosesAWaitingConnectionWhenItRunsOutOfDescriptors)
 {
+#ifdef POKLADY_SANITIZED
+    // The undefined-behaviour checks open a pipe to probe memory and, without a descriptor,
+    // report an object's type as invalid.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     ServerProcess server(Server, {"--quiet"}, {.processors = 1, .openFiles = 100, .heldFiles = 50});
     ASSERT_FALSE(server.address().isEmpty());
     std::vector<int> open;
