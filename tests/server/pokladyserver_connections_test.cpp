@@ -190,6 +190,79 @@ bool answeredSoon(const ServerProcess &server)
     return start && start->status == 200;
 }
 
+// Opens silent connections, then one with a request; gives back how many of the silent ones
+// the server has closed to make room once the request is answered.
+std::size_t closedOf(const ServerProcess &server, std::size_t opened, std::size_t expected)
+{
+    std::vector<int> open;
+    while (open.size() < opened)
+        open.push_back(connectTo(server.port()));
+    EXPECT_TRUE(exchange(server.port(), LastStart).starts_with("HTTP/1.1 200 OK\r\n"));
+    std::size_t closed = 0;
+    for (int tries = 0; tries < 40 && closed < expected; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        closed = 0;
+        for (const int socket : open)
+            closed += endsWithin(socket, 0ms) ? 1 : 0;
+    }
+    for (const int socket : open)
+        close(socket);
+    return closed;
+}
+
+// The connections that the descriptors hold: the limit less 32, less 3 for each loop, at most
+// 4,096, shared evenly among the loops. Eight silent ones and the request beyond them close
+// nine.
+TEST(PokladyServerConnections, HoldsTheConnectionsThatTheLimitOnOpenFilesLeaves)
+{
+    const struct
+    {
+        const char *name;
+        int processors;
+        unsigned long openFiles;
+        std::size_t held;
+        bool exact;
+    } cases[] = {
+        {"a second loop would hold fewer than 16", 2, 69, 34, true},
+        {"no more than 4,096", 1, 5000, 4096, true},
+        {"two loops of 31", 2, 100, 62, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess server(Server, {"--quiet"},
+                             {.processors = c.processors, .openFiles = c.openFiles});
+        ASSERT_FALSE(server.address().isEmpty());
+        const std::size_t closed = closedOf(server, c.held + 8, 9);
+        if (c.exact)
+            EXPECT_EQ(closed, 9u);
+        else
+            EXPECT_GE(closed, 9u);
+    }
+}
+
+// Descriptors that the server did not open itself run out before its bound is reached: a
+// waiting connection is closed for the new one rather than the new one waiting its turn.
+TEST(PokladyServerConnections, ClosesAWaitingConnectionWhenItRunsOutOfDescriptors)
+{
+#ifdef POKLADY_SANITIZED
+    // The undefined-behaviour checks open a pipe to probe memory and, without a descriptor,
+    // report an object's type as invalid.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+    ServerProcess server(Server, {"--quiet"}, {.processors = 1, .openFiles = 100, .heldFiles = 50});
+    ASSERT_FALSE(server.address().isEmpty());
+    std::vector<int> open;
+    while (open.size() < 60)
+        open.push_back(connectTo(server.port()));
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        EXPECT_TRUE(answeredSoon(server));
+    }
+    EXPECT_TRUE(endsWithin(open.front(), 0ms));
+    for (const int socket : open)
+        close(socket);
+}
+
 TEST(PokladyServerConnections, AnswersANormalClientWhenTheLimitOnOpenFilesIsLow)
 {
     const struct

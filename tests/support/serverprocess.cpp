@@ -1,5 +1,6 @@
 #include "serverprocess.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -22,6 +23,8 @@ ServerProcess::ServerProcess(const QString &program, QStringList arguments, Serv
                 sched_setaffinity(0, sizeof chosen, &chosen);
             }
         }
+        for (int i = 0; i < limits.heldFiles; ++i)
+            open("/dev/null", O_RDONLY);
         if (limits.openFiles > 0) {
             const rlimit files{limits.openFiles, limits.openFiles};
             setrlimit(RLIMIT_NOFILE, &files);

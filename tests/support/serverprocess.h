@@ -9,6 +9,7 @@ struct ServerLimits
 {
     int processors = 0; // the first ones the test may run on
     unsigned long openFiles = 0;
+    int heldFiles = 0; // descriptors that it inherits and never closes
 };
 
 // A poklady-server process on 127.0.0.1 and a free port, stopped when the object goes.
