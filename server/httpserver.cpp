@@ -79,7 +79,8 @@ void HttpServer::run()
 }
 
 // The first loop keeps a new connection unless another holds two fewer, since a hand-off
-// costs the request a wake-up of that loop's thread. With every loop full, the first makes
+// costs the request a wake-up of that loop's thread, or unless it is full and another is not,
+// so that nothing is closed while a loop has room. With every loop full, the first makes
 // room at once too: a connection handed off would hold a descriptor more until its loop gets
 // to it, and a flood of them would run the descriptors out.
 HttpServer::Loop &HttpServer::chooseLoop()
@@ -89,7 +90,9 @@ HttpServer::Loop &HttpServer::chooseLoop()
     for (const auto &loop : m_loops)
         if (loop->connections.open() < least->connections.open())
             least = loop.get();
-    if (least->connections.open() + 1 >= first.connections.open() || least->connections.full())
+    const bool firstKeeps =
+        least->connections.open() + 1 >= first.connections.open() && !first.connections.full();
+    if (firstKeeps || least->connections.full())
         return first;
     return *least;
 }

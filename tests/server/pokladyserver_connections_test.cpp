@@ -221,22 +221,17 @@ TEST(PokladyServerConnections, HoldsTheConnectionsThatTheLimitOnOpenFilesLeaves)
         int processors;
         unsigned long openFiles;
         std::size_t held;
-        bool exact;
     } cases[] = {
-        {"a second loop would hold fewer than 16", 2, 69, 34, true},
-        {"no more than 4,096", 1, 5000, 4096, true},
-        {"two loops of 31", 2, 100, 62, false},
+        {"a second loop would hold fewer than 16", 2, 69, 34},
+        {"no more than 4,096", 1, 5000, 4096},
+        {"two loops of 31, the second taking what the first has no room for", 2, 100, 62},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ServerProcess server(Server, {"--quiet"},
                              {.processors = c.processors, .openFiles = c.openFiles});
         ASSERT_FALSE(server.address().isEmpty());
-        const std::size_t closed = closedOf(server, c.held + 8, 9);
-        if (c.exact)
-            EXPECT_EQ(closed, 9u);
-        else
-            EXPECT_GE(closed, 9u);
+        EXPECT_EQ(closedOf(server, c.held + 8, 9), 9u);
     }
 }
 
