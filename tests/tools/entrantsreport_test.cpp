@@ -86,4 +86,19 @@ TEST(EntrantsReport, CarriesTheSameFiguresInTheJson)
     EXPECT_EQ(report["summary"]["moves"], 105);
 }
 
+TEST(EntrantsReport, CountsTheRivalsOwnDeliveriesAndEachSideOfTheRecordAgainstIt)
+{
+    // Two games won and one lost, the rival's totals apart from the entrant's.
+    const EntrantFigures figures =
+        entrantFigures({game(10, 10, 12, 3), game(10, 8, 12, 2), game(10, 0, std::nullopt, 7)});
+    ASSERT_TRUE(figures.rival);
+    EXPECT_DOUBLE_EQ(figures.rival->mean, 4);
+    EXPECT_EQ(figures.rival->least, 2);
+    EXPECT_EQ(figures.rival->most, 7);
+    EXPECT_EQ(figures.rivalTotal, 12);
+    EXPECT_EQ(figures.againstRival.won, 2);
+    EXPECT_EQ(figures.againstRival.tied, 0);
+    EXPECT_EQ(figures.againstRival.lost, 1);
+}
+
 } // namespace

@@ -109,7 +109,8 @@ TEST(GameRecord, AFailedGameEndsAgainWithItsReason)
     }
     // The record was opened afresh: only the manifest is kept, the moves start over.
     QFile moves(QDir(folder).filePath(QStringLiteral("moves.txt")));
-    ASSERT_TRUE(moves.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(moves.open(QIODevice::ReadWrite));
+    EXPECT_EQ(moves.size(), 0);
     moves.write("start\nL\n");
     moves.close();
     const GameResult replayed = replayGame(readSavedGame(folder), {});
@@ -124,11 +125,19 @@ TEST(GameRecord, RefusesFoldersWithoutAGamesMoves)
     const QDir root(dir.path());
     root.mkpath(QStringLiteral("old"));
     QFile(root.filePath(QStringLiteral("old/reply-0001.txt"))).open(QIODevice::WriteOnly);
-    root.mkpath(QStringLiteral("bad"));
-    QFile bad(root.filePath(QStringLiteral("bad/moves.txt")));
-    bad.open(QIODevice::WriteOnly);
-    bad.write("start\nX\n");
-    bad.close();
+    const auto folder = [&root](const char *name, const QByteArray &moves, bool withReply) {
+        root.mkpath(QString::fromUtf8(name));
+        QFile file(root.filePath(QStringLiteral("%1/moves.txt").arg(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(moves);
+        if (withReply)
+            QFile(root.filePath(QStringLiteral("%1/reply-0001.txt").arg(name)))
+                .open(QIODevice::WriteOnly);
+    };
+    folder("bad", "start\nX\n", true);
+    // Moves without the start that asked for the first reply, or no reply at all.
+    folder("headless", "L\nD\n", true);
+    folder("unanswered", "start\n", false);
     const struct
     {
         QString folder;
@@ -143,6 +152,12 @@ TEST(GameRecord, RefusesFoldersWithoutAGamesMoves)
         {root.filePath(QStringLiteral("bad")),
          QStringLiteral("Soubor %1 obsahuje neznámý tah „X“.")
              .arg(root.filePath(QStringLiteral("bad/moves.txt")))},
+        {root.filePath(QStringLiteral("headless")),
+         QStringLiteral("Složka %1 neobsahuje začátek hry.")
+             .arg(root.filePath(QStringLiteral("headless")))},
+        {root.filePath(QStringLiteral("unanswered")),
+         QStringLiteral("Složka %1 neobsahuje začátek hry.")
+             .arg(root.filePath(QStringLiteral("unanswered")))},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.folder.toStdString());

@@ -207,22 +207,57 @@ TEST_F(BotGames, ABotThatFloodsInOneGamePlaysItsOtherGamesWell)
     expectNoneRunning();
 }
 
-TEST_F(BotGames, CtrlCStopsEveryProcessOfTheBots)
+TEST_F(BotGames, CtrlCAStopOrAClosedTerminalStopsEveryProcessOfTheBots)
 {
-    QProcess process;
-    process.setWorkingDirectory(m_dir.path());
-    process.start(QStringLiteral(POKLADY_MATCH),
-                  local(2, 2) + QStringList{QStringLiteral("--bot"),
-                                            bot("waits", "trap '' TERM\nsleep 1000\n"),
-                                            QStringLiteral("--bot-time"),
-                                            QStringLiteral("600000")});
-    ASSERT_TRUE(process.waitForStarted());
-    for (int i = 0; i < 500 && recordedPids().size() < 4; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(recordedPids().size(), 4u);
-    kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    const QString command = bot("waits", "trap '' TERM\nsleep 1000\n");
+    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(stop));
+        QFile::remove(m_pids);
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(POKLADY_MATCH),
+                      local(2, 2) + QStringList{QStringLiteral("--bot"), command,
+                                                QStringLiteral("--bot-time"),
+                                                QStringLiteral("600000")});
+        ASSERT_TRUE(process.waitForStarted());
+        for (int i = 0; i < 500 && recordedPids().size() < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(recordedPids().size(), 4u);
+        kill(static_cast<pid_t>(process.processId()), stop);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        expectNoneRunning();
+    }
+}
+
+TEST_F(BotGames, TheBotHearsHowItsGameEndedAndMayTakeItsTimeToEnd)
+{
+    // Down and up in turn, so that no edge refuses every move, and each down fills the longest
+    // line a bot may write; at the end it lingers a little before it notes the last reply.
+    const QString command = bot(
+        "ends", "move=D\n"
+                "while read -r count; do\n"
+                "    read -r first; count=$((count - 1))\n"
+                "    while [ \"$count\" -gt 0 ]; do IFS= read -r line; count=$((count - 1)); "
+                "done\n"
+                "    case \"$first\" in \"Konec hry\"*) sleep 0.2; echo \"$first\" > end.txt; "
+                "exit 0;; esac\n"
+                "    if [ $move = D ]; then printf 'D%255s\\n' ''; move=N; else echo N; move=D; "
+                "fi\n"
+                "done\n");
+    const QString saved = m_dir.filePath(QStringLiteral("saved"));
+    const ProgramRun run = matchIn(
+        m_dir.path(),
+        local(1, 1) + QStringList{QStringLiteral("--moves"), QStringLiteral("3"),
+                                  QStringLiteral("--bot"), command, QStringLiteral("--bot-time"),
+                                  QStringLiteral("2000"), QStringLiteral("--save"), saved,
+                                  QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+    const json game = json::parse(run.out.toStdString())["entrants"][0]["games"][0];
+    EXPECT_EQ(game["ending"], "konec hry") << game["message"];
+    QFile end(QDir(saved).filePath(QStringLiteral("game-0001/bot/end.txt")));
+    ASSERT_TRUE(end.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(end.readAll().startsWith("Konec hry"));
     expectNoneRunning();
 }
 
