@@ -121,7 +121,10 @@ TEST(LogWriter, HoldsWaitingLinesUpTo1MiBCountingEachWith32BytesMore)
             for (int i = 0; i < 1100; ++i)
                 log.write(first);
             text = output.read(blocking.size() + 1);
-            blockedAgain = output.holds(output.size());
+            // A byte of the next batch shows that the writer took it; far larger than the
+            // pipe, it cannot end. The pipe need not fill: its page may still begin with the
+            // line feed just read.
+            blockedAgain = output.holds(1);
             for (int i = 0; i < 1100; ++i)
                 log.write(second);
             reader = std::thread([&] { text += output.read(); });
