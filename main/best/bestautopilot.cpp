@@ -1,5 +1,6 @@
 #include "bestautopilot.h"
 
+#include <algorithm>
 #include <utility>
 
 BestAutopilot::BestAutopilot(const TGameState &state, MoveSender sendMove)
@@ -68,32 +69,94 @@ void BestAutopilot::step()
 
 // The route's move, or another that the best route found from where it leads beats: a step off
 // the shortest walk may take a treasure first or send the rival elsewhere. Half the work goes
-// to the route, the rest to the other moves.
+// to the route, the rest to the other moves; the rules that fit the rival as well weigh in.
 std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now, Route &route)
 {
     const RouteSearchResult own = searchRoute(*m_model, now, route, StepWork / 2);
     m_lastWork += own.work;
     route = own.route;
-    std::optional<TMove> chosen = routeMove(*m_model, now, route);
+    const std::optional<TMove> chosen = routeMove(*m_model, now, route);
     // Routes searched from another cell weigh their treasures from another start.
     if (!chosen || m_model->foreseesLittle())
         return chosen;
-    std::int64_t chosenValue = own.value;
-    for (const TMove move : MoveOrder) {
-        if (move == *chosen || !m_model->accepts(now.player, move))
-            continue;
-        const ModelState next = m_model->after(now, move);
-        RouteSearchResult there{{}, next.delivered, true, 0};
-        if (!next.over)
-            there = searchRoute(*m_model, next, own.route, StepWork / 6);
-        m_lastWork += there.work;
-        if (there.value > chosenValue) {
-            chosen = move;
-            chosenValue = there.value;
-            route = std::move(there.route);
-        }
+    std::int64_t predictionWeight = RivalPredictor::PredictionWeight;
+    const std::vector<RivalAlternative> alternatives = hedges(now, own.route, predictionWeight);
+    MoveWorths worth{};
+    MoveRoutes routes;
+    weighMoves(*m_model, now, own, predictionWeight, StepWork, worth, &routes);
+    const std::uint64_t work =
+        alternatives.empty() ? 0 : std::min(OneHedgeWork, HedgeWork / alternatives.size());
+    for (const RivalAlternative &alternative : alternatives) {
+        GameModel model = *m_model;
+        model.setRivalRule(alternative.rule);
+        const RouteSearchResult theirs = searchRoute(model, now, own.route, work / 2);
+        m_lastWork += theirs.work;
+        weighMoves(model, now, theirs, alternative.weight, work, worth, nullptr);
     }
-    return chosen;
+    std::size_t best = static_cast<std::size_t>(*chosen);
+    for (std::size_t i = 0; i < MoveOrder.size(); ++i)
+        if (m_model->accepts(now.player, MoveOrder[i]) && worth[i] > worth[best])
+            best = i;
+    route = std::move(routes[best]);
+    return MoveOrder[best];
+}
+
+void BestAutopilot::weighMoves(const GameModel &model, const ModelState &now,
+                               const RouteSearchResult &own, std::int64_t weight,
+                               std::uint64_t work, MoveWorths &worth, MoveRoutes *routes)
+{
+    const std::optional<TMove> routeMoveThere = routeMove(model, now, own.route);
+    for (std::size_t i = 0; i < MoveOrder.size(); ++i) {
+        const TMove move = MoveOrder[i];
+        if (!model.accepts(now.player, move))
+            continue;
+        RouteSearchResult there = own;
+        if (move != routeMoveThere) {
+            const ModelState next = model.after(now, move);
+            there = {{}, next.delivered, true, 0};
+            if (!next.over)
+                there = searchRoute(model, next, own.route, work / 6);
+            m_lastWork += there.work;
+        }
+        worth[i] += weight * there.value;
+        if (routes)
+            (*routes)[i] = std::move(there.route);
+    }
+}
+
+std::vector<RivalAlternative> BestAutopilot::hedges(const ModelState &now, const Route &route,
+                                                    std::int64_t &predictionWeight)
+{
+    // The rival's cells as the route is played out under a rule.
+    const auto rivalWalk = [&](const RivalRule &rule) {
+        std::vector<CellIndex> cells;
+        ModelState state = now;
+        for (std::optional<TMove> move;
+             !state.over && (move = routeMove(*m_model, state, route));) {
+            m_model->play(state, *move, rule);
+            cells.push_back(state.rival);
+        }
+        m_lastWork += cells.size();
+        return cells;
+    };
+    const std::vector<CellIndex> predicted = rivalWalk(m_model->rivalRule());
+    std::vector<RivalAlternative> hedges;
+    std::vector<std::vector<CellIndex>> walks;
+    for (const RivalAlternative &alternative : m_rival.alternatives(m_model->rivalRule())) {
+        std::vector<CellIndex> walk = rivalWalk(alternative.rule);
+        if (walk == predicted) {
+            predictionWeight += alternative.weight;
+            continue;
+        }
+        const auto alike = std::find(walks.begin(), walks.end(), walk);
+        if (alike != walks.end()) {
+            hedges[static_cast<std::size_t>(alike - walks.begin())].weight += alternative.weight;
+            continue;
+        }
+        hedges.push_back(alternative);
+        walks.push_back(std::move(walk));
+    }
+    return hedges;
 }
 
 std::optional<ModelState> BestAutopilot::observe()

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +26,11 @@ inline const QString BestNothingToFetchText = QStringLiteral("Žádný poklad u�
 class BestAutopilot
 {
 public:
-    // Work of one step's searches together, whatever the board; 2 to 3 ms here.
+    // Work of one step's searches under the prediction, whatever the board; 2 to 3 ms here.
     static constexpr std::uint64_t StepWork = 25000;
+    // Work of the searches under the rules that fit as well, at most, all together and each.
+    static constexpr std::uint64_t HedgeWork = StepWork / 2;
+    static constexpr std::uint64_t OneHedgeWork = StepWork / 4;
 
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 
@@ -49,6 +53,17 @@ private:
     // last sent; none when the state lies outside what any model covers.
     std::optional<ModelState> observe();
     std::optional<TMove> moveAgainstRival(const ModelState &now, Route &route);
+    // What each move is worth under model, weight times what the best route found from where it
+    // leads delivers, added to worth; own is the route searched from now with half the work,
+    // and each other move's route is searched with a sixth.
+    using MoveWorths = std::array<std::int64_t, MoveOrder.size()>;
+    using MoveRoutes = std::array<Route, MoveOrder.size()>;
+    void weighMoves(const GameModel &model, const ModelState &now, const RouteSearchResult &own,
+                    std::int64_t weight, std::uint64_t work, MoveWorths &worth, MoveRoutes *routes);
+    // The rules that fit the rival as well as the prediction and would play the route out
+    // otherwise, with their weights; where several would play it alike, the first.
+    std::vector<RivalAlternative> hedges(const ModelState &now, const Route &route,
+                                         std::int64_t &predictionWeight);
     // The move that the player made from `from` to `to`, if a single one did.
     static std::optional<TMove> moveBetween(CellIndex from, CellIndex to);
 

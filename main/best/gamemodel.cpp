@@ -157,7 +157,7 @@ int GameModel::treasureAt(const ModelState &state, CellIndex cell) const
     return treasure >= 0 && (state.treasures >> treasure & 1) != 0 ? treasure : -1;
 }
 
-ModelState GameModel::after(ModelState state, TMove move, const RivalRule &rival) const
+void GameModel::play(ModelState &state, TMove move, const RivalRule &rival) const
 {
     const bool rivalMoves = hasRival() && rival.target != RivalTarget::stays;
     if (rivalMoves && rival.movesFirst)
@@ -177,7 +177,6 @@ ModelState GameModel::after(ModelState state, TMove move, const RivalRule &rival
         for (int i = 0; i < rival.steps; ++i)
             rivalStep(state, rival);
     state.over = state.movesLeft <= 0 || (state.treasures == 0 && state.carried == 0);
-    return state;
 }
 
 CellIndex GameModel::rivalTarget(const ModelState &state, const RivalRule &rule) const

@@ -55,7 +55,14 @@ public:
     bool accepts(CellIndex from, TMove move) const;
     // The reply to an accepted move, the rival walking by its rule or by the one given.
     ModelState after(ModelState state, TMove move) const { return after(state, move, m_rival); }
-    ModelState after(ModelState state, TMove move, const RivalRule &rival) const;
+    ModelState after(ModelState state, TMove move, const RivalRule &rival) const
+    {
+        play(state, move, rival);
+        return state;
+    }
+    // The same in place, for the searches' walks.
+    void play(ModelState &state, TMove move) const { play(state, move, m_rival); }
+    void play(ModelState &state, TMove move, const RivalRule &rival) const;
 
     // The player's first move of a shortest walk to target; none when there is no walk or the
     // player stands on it. The player walks over walls never and over treasures of a value

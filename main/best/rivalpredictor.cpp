@@ -8,6 +8,13 @@ namespace {
 constexpr std::size_t RecentTurns = 4;
 constexpr int MaxGuessedSteps = 10;
 constexpr std::uint32_t OutOfTheRunning = 1U << 30;
+// Beside the prediction's RivalPredictor::PredictionWeight: little, as the first rule that fits
+// is the likelier, yet enough to choose between moves the prediction finds equal. Going home
+// after each treasure or not is only seen at the rival's first, and weighs more.
+constexpr std::int64_t OtherTargetWeight = 300;
+constexpr std::int64_t OtherHomeGoingWeight = 500;
+// Moving before the player or after it is seen only where both reach for one treasure.
+constexpr std::int64_t OtherTurnOrderWeight = 1500;
 
 } // namespace
 
@@ -103,4 +110,36 @@ RivalRule RivalPredictor::headingRule(const GameModel &model, const ModelState &
         consider(model.treasures()[static_cast<std::size_t>(std::countr_zero(left))].cell);
     consider(model.rivalHome());
     return rule;
+}
+
+std::vector<RivalAlternative> RivalPredictor::alternatives(const RivalRule &predicted) const
+{
+    std::vector<RivalAlternative> found;
+    if (predicted.guessed || predicted.target == RivalTarget::stays)
+        return found;
+    const std::uint32_t fewest = *std::min_element(m_misses.begin(), m_misses.end());
+    for (std::size_t i = 0; i < m_family.size(); ++i) {
+        const RivalRule &rule = m_family[i];
+        const bool otherTarget = rule.target != predicted.target;
+        const bool otherHomeGoing = rule.collectsAll != predicted.collectsAll;
+        const bool otherTurnOrder = rule.movesFirst != predicted.movesFirst;
+        if (m_misses[i] != fewest || rule.target == RivalTarget::stays ||
+            (!otherTarget && !otherHomeGoing && !otherTurnOrder))
+            continue;
+        const bool seen = std::any_of(found.begin(), found.end(), [&](const RivalAlternative &a) {
+            return a.rule.target == rule.target && a.rule.collectsAll == rule.collectsAll &&
+                   a.rule.movesFirst == rule.movesFirst;
+        });
+        if (seen)
+            continue;
+        std::int64_t weight = PredictionWeight;
+        if (otherTarget)
+            weight = weight * OtherTargetWeight / PredictionWeight;
+        if (otherHomeGoing)
+            weight = weight * OtherHomeGoingWeight / PredictionWeight;
+        if (otherTurnOrder)
+            weight = weight * OtherTurnOrderWeight / PredictionWeight;
+        found.push_back({rule, weight});
+    }
+    return found;
 }

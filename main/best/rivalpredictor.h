@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+// A rule that fits the rival's turns as well as the prediction but picks its targets otherwise,
+// and how much it weighs beside the prediction's RivalPredictor::PredictionWeight.
+struct RivalAlternative
+{
+    RivalRule rule;
+    std::int64_t weight = 0;
+};
+
 // Which rule the rival plays by, fitted to its observed steps. A family of plausible rules is
 // tried on every turn seen; the first of those that missed least stands, while it missed at
 // most one turn in ten. When none does, the rival is taken to head for the cell its recent
@@ -19,6 +27,11 @@ public:
     void observe(const GameModel &model, const ModelState &before, TMove move,
                  const TGameState &after);
     RivalRule prediction(const GameModel &model, const ModelState &now) const;
+    // The first rule of each other way to pick a target or to go home among those that fit as
+    // well as the prediction; none when the prediction is a guess or the rival stays. Turns
+    // alike so far tell them apart only later, while the moves they call for may differ now.
+    std::vector<RivalAlternative> alternatives(const RivalRule &predicted) const;
+    static constexpr std::int64_t PredictionWeight = 10000;
     // For a new game.
     void startOver();
 

@@ -23,7 +23,7 @@ bool isOnBoardNow(const ModelState &state, int treasure)
 ModelState playedOut(const GameModel &model, ModelState state, const Route &route)
 {
     for (std::optional<TMove> move; !state.over && (move = routeMove(model, state, route));)
-        state = model.after(state, *move);
+        model.play(state, *move);
     return state;
 }
 
@@ -132,7 +132,7 @@ Searcher::Finish Searcher::finish(const ModelState &state)
     ModelState walked = state;
     for (std::optional<TMove> move; !walked.over && walked.carried > 0 &&
                                     (move = m_model.towards(walked.player, m_model.home()));) {
-        walked = m_model.after(walked, *move);
+        m_model.play(walked, *move);
         ++m_work.used;
     }
     return {walked.delivered, walked.movesLeft};
@@ -151,7 +151,7 @@ ModelState Searcher::walkTo(ModelState state, int treasure)
     // The rival may take the treasure first; the walk then ends where the player stands.
     for (std::optional<TMove> move; !state.over && isOnBoardNow(state, treasure) &&
                                     (move = m_model.towards(state.player, target.cell));) {
-        state = m_model.after(state, *move);
+        m_model.play(state, *move);
         ++m_work.used;
     }
     return state;
