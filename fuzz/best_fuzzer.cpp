@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr std::uint64_t MostWork = BestAutopilot::StepWork + BestAutopilot::StepWork / 4 + 1000;
+// The searches' limits, what they may overrun and the rival's walks compared for the hedges.
+constexpr std::uint64_t MostWork = BestAutopilot::StepWork + BestAutopilot::HedgeWork +
+                                   BestAutopilot::StepWork / 4 + 20 * BestAutopilot::HedgeHorizon;
 constexpr int ExtraSteps = 4;
 
 std::int32_t wide(std::uint8_t high, std::uint8_t low)

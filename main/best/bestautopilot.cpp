@@ -127,12 +127,12 @@ void BestAutopilot::weighMoves(const GameModel &model, const ModelState &now,
 std::vector<RivalAlternative> BestAutopilot::hedges(const ModelState &now, const Route &route,
                                                     std::int64_t &predictionWeight)
 {
-    // The rival's cells as the route is played out under a rule.
+    // The rival's cells as the route's first moves are played out under a rule.
     const auto rivalWalk = [&](const RivalRule &rule) {
         std::vector<CellIndex> cells;
         ModelState state = now;
-        for (std::optional<TMove> move;
-             !state.over && (move = routeMove(*m_model, state, route));) {
+        for (std::optional<TMove> move; !state.over && cells.size() < HedgeHorizon &&
+                                        (move = routeMove(*m_model, state, route));) {
             m_model->play(state, *move, rule);
             cells.push_back(state.rival);
         }

@@ -31,6 +31,8 @@ public:
     // Work of the searches under the rules that fit as well, at most, all together and each.
     static constexpr std::uint64_t HedgeWork = StepWork / 2;
     static constexpr std::uint64_t OneHedgeWork = StepWork / 4;
+    // Moves of the route over which the rules' walks of the rival are compared.
+    static constexpr std::size_t HedgeHorizon = 100;
 
     BestAutopilot(const TGameState &state, MoveSender sendMove);
 
@@ -42,7 +44,7 @@ public:
 
     // Why the last step sent nothing; empty when it sent a move.
     const QString &idleReason() const { return m_idleReason; }
-    // The work the last step's searches did, at most about StepWork.
+    // The work the last step's searches did, at most about StepWork and HedgeWork together.
     std::uint64_t lastStepWork() const { return m_lastWork; }
     const MoveRules &moveRules() const { return m_rules; }
     const RivalPredictor &rivalPredictor() const { return m_rival; }
