@@ -242,7 +242,12 @@ CellIndex GameModel::rivalTarget(const ModelState &state, const RivalRule &rule)
 
 void GameModel::rivalStep(ModelState &state, const RivalRule &rule) const
 {
-    const CellIndex target = rivalTarget(state, rule);
+    TargetMemo &memo = m_targetMemo;
+    const bool carrying = state.rivalCarried > 0;
+    const CellIndex target = memo.rival == state.rival && memo.treasures == state.treasures &&
+                                     memo.carrying == carrying && memo.rule == rule
+                                 ? memo.target
+                                 : rivalTarget(state, rule);
     if (target < 0 || target == state.rival)
         return;
     const std::uint8_t *toTarget = m_distances->rival.data() + target * CellCount;
@@ -251,7 +256,8 @@ void GameModel::rivalStep(ModelState &state, const RivalRule &rule) const
         if (!next || toTarget[*next] == Unreachable || toTarget[*next] + 1 != toTarget[state.rival])
             continue;
         state.rival = *next;
-        if (const int treasure = treasureAt(state, state.rival); treasure >= 0) {
+        const int treasure = treasureAt(state, state.rival);
+        if (treasure >= 0) {
             state.rivalCarried += m_treasures[static_cast<std::size_t>(treasure)].value;
             state.treasures &= ~(std::uint64_t{1} << treasure);
         }
@@ -259,6 +265,11 @@ void GameModel::rivalStep(ModelState &state, const RivalRule &rule) const
             state.rivalDelivered += state.rivalCarried;
             state.rivalCarried = 0;
         }
+        // Aiming at the nearest, or at the most valuable and then the nearest, the rival keeps
+        // its target while it walks there and takes nothing: each step nears it the most.
+        if ((rule.target == RivalTarget::nearest || rule.target == RivalTarget::mostValuable) &&
+            treasure < 0 && state.rival != target)
+            memo = {rule, state.treasures, state.rival, carrying, target};
         return;
     }
 }

@@ -115,6 +115,17 @@ private:
     void rivalStep(ModelState &state, const RivalRule &rule) const;
     int treasureAt(const ModelState &state, CellIndex cell) const;
 
+    // The rival's target where its last step led; the searches' walks ask from there next.
+    struct TargetMemo
+    {
+        RivalRule rule;
+        std::uint64_t treasures = 0;
+        CellIndex rival = -1;
+        bool carrying = false;
+        CellIndex target = -1;
+    };
+    mutable TargetMemo m_targetMemo;
+
     // Shared by the models of one game while the walls and the blocking treasures stay.
     std::shared_ptr<const Distances> m_distances;
     MoveRules m_rules;
