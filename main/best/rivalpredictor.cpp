@@ -8,6 +8,9 @@ namespace {
 constexpr std::size_t RecentTurns = 4;
 constexpr int MaxGuessedSteps = 10;
 constexpr std::uint32_t OutOfTheRunning = 1U << 30;
+// A rule that missed one turn in this many still foresees a rival of no rule better than its
+// heading does.
+constexpr std::uint32_t TurnsPerMiss = 4;
 // Beside the prediction's RivalPredictor::PredictionWeight: little, as the first rule that fits
 // is the likelier, yet enough to choose between moves the prediction finds equal. Going home
 // after each treasure or not is only seen at the rival's first, and weighs more.
@@ -81,7 +84,7 @@ RivalRule RivalPredictor::prediction(const GameModel &model, const ModelState &n
     if (!model.hasRival())
         return {};
     const auto fewest = std::min_element(m_misses.begin(), m_misses.end());
-    if (*fewest == 0 || *fewest * 10 <= m_turns)
+    if (*fewest == 0 || *fewest * TurnsPerMiss <= m_turns)
         return m_family[static_cast<std::size_t>(fewest - m_misses.begin())];
     return headingRule(model, now);
 }

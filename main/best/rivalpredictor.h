@@ -16,7 +16,7 @@ struct RivalAlternative
 
 // Which rule the rival plays by, fitted to its observed steps. A family of plausible rules is
 // tried on every turn seen; the first of those that missed least stands, while it missed at
-// most one turn in ten. When none does, the rival is taken to head for the cell its recent
+// most one turn in four. When none does, the rival is taken to head for the cell its recent
 // steps approached most, or to stand still when they approached none.
 class RivalPredictor
 {

@@ -102,8 +102,9 @@ TEST(RivalPredictor, FollowsTheRivalsHeadingWhereNoRuleFits)
         turns += fit.turns;
         predicted += fit.predicted;
     }
-    // Now and then a drawn treasure is the one some rule would aim at.
-    EXPECT_GE(guessed, 6);
+    // A drawn treasure is often the one some rule would aim at, and a rule that missed one
+    // turn in four stands.
+    EXPECT_GE(guessed, 3);
     EXPECT_GE(predicted * 10, turns * 7);
 }
 
