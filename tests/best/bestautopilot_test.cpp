@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -302,6 +304,46 @@ TEST(BestAutopilot, OutplaysTheOtherStrategiesUnderOtherRules)
         allModelFree += modelFree;
     }
     EXPECT_GT(allBest, allModelFree);
+}
+
+// The first move the best strategy makes on the board, the rival starting at its home.
+TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoint rivalHome,
+                std::int32_t moves)
+{
+    TGameState state;
+    state.GameId = 1;
+    state.MovesLeft = moves;
+    state.Board = boardFromRows(rows);
+    state.HomePos = home;
+    state.PlayerPos = home;
+    state.HasRival = true;
+    state.RivalHomePos = rivalHome;
+    state.RivalPos = rivalHome;
+    std::vector<TMove> sent;
+    BestAutopilot best(state, [&](TMove move) { sent.push_back(move); });
+    best.step();
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.empty() ? TMove::nahoru : sent.front();
+}
+
+// Ten moves fetch one of the two 30s. Our server's rival takes its 1 and delivers it first and
+// comes too late for either; aiming at value or collecting everything, or moving first and
+// aiming at value, it takes the upper one first. Only the rules that fit as well tell the two
+// apart, and the strategy fetches the other.
+TEST(BestAutopilot, OfMovesEqualUnderThePredictionTakesTheOneOtherRulesFavour)
+{
+    const TMove move =
+        firstMove({"30 . . . . 1", "", "", "", "", ". . . . . 30"}, {0, 5}, {4, 0}, 10);
+    EXPECT_EQ(move, TMove::doprava);
+}
+
+// Where no rule tells the moves apart the route's stands: the first of the moves that shorten
+// its walk.
+TEST(BestAutopilot, OfMovesEqualUnderEveryRuleTakesTheRoutes)
+{
+    const TMove move = firstMove({"", "", "", ". . . 10", "", "", "", "", ". . . . . . . . . 1"},
+                                 {0, 0}, {9, 9}, 40);
+    EXPECT_EQ(move, TMove::doprava);
 }
 
 } // namespace
