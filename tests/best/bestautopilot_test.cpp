@@ -222,6 +222,23 @@ TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
     EXPECT_GT(cutSteps, 0);
 }
 
+// Twenty treasures against a rival are more than a step's work finds the best route over, under
+// the prediction and under each rule that fits as well: the searches stop at their shares. Beyond
+// them go only the rival's walks along the route and each search's last node.
+TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
+{
+    std::uint64_t most = 0;
+    for (const NamedVariant &variant : ruleVariants())
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            VariantReferee referee(seed, 20, 100, true, variant.rules);
+            BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
+            while (!referee.over() && (best.step(), best.idleReason().isEmpty()))
+                most = std::max(most, best.lastStepWork());
+        }
+    EXPECT_LE(most,
+              BestAutopilot::StepWork + BestAutopilot::HedgeWork + BestAutopilot::StepWork / 10);
+}
+
 TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)
 {
     const struct
@@ -326,24 +343,49 @@ TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoin
     return sent.empty() ? TMove::nahoru : sent.front();
 }
 
-// Ten moves fetch one of the two 30s. Our server's rival takes its 1 and delivers it first and
-// comes too late for either; aiming at value or collecting everything, or moving first and
-// aiming at value, it takes the upper one first. Only the rules that fit as well tell the two
-// apart, and the strategy fetches the other.
-TEST(BestAutopilot, OfMovesEqualUnderThePredictionTakesTheOneOtherRulesFavour)
+// Ten moves fetch one of the two treasures on the left and at the bottom. Our server's rival
+// takes its 1 and delivers it first and comes too late for either; aiming otherwise (at value,
+// at the most valuable, near the player) it takes the upper one first. Where the prediction
+// finds the two alike, the rules that fit as well tell them apart; where it finds the upper one
+// worth more, the prediction outweighs them.
+TEST(BestAutopilot, WeighsTheRulesThatFitAsWellBesideThePrediction)
 {
-    const TMove move =
-        firstMove({"30 . . . . 1", "", "", "", "", ". . . . . 30"}, {0, 5}, {4, 0}, 10);
-    EXPECT_EQ(move, TMove::doprava);
+    const struct
+    {
+        const char *name;
+        std::string_view upper;
+        TMove expected;
+    } cases[] = {
+        {"alike", "30 . . . . 1", TMove::doprava},
+        {"the upper worth more", "40 . . . . 1", TMove::nahoru},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({row.upper, "", "", "", "", ". . . . . 30"}, {0, 5}, {4, 0}, 10),
+                  row.expected);
+    }
 }
 
 // Where no rule tells the moves apart the route's stands: the first of the moves that shorten
-// its walk.
+// its walk, not a detour that comes to the same.
 TEST(BestAutopilot, OfMovesEqualUnderEveryRuleTakesTheRoutes)
 {
-    const TMove move = firstMove({"", "", "", ". . . 10", "", "", "", "", ". . . . . . . . . 1"},
-                                 {0, 0}, {9, 9}, 40);
-    EXPECT_EQ(move, TMove::doprava);
+    const struct
+    {
+        const char *name;
+        TPoint home;
+        std::string_view row;
+        TMove expected;
+    } cases[] = {
+        {"right or down", {0, 0}, ". . . 10", TMove::doprava},
+        {"straight down", {5, 0}, ". . . . . 10", TMove::dolu},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({"", "", "", row.row, "", "", "", "", ". . . . . . . . . 1"}, row.home,
+                            {9, 9}, 40),
+                  row.expected);
+    }
 }
 
 } // namespace
