@@ -346,8 +346,8 @@ TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoin
 // Ten moves fetch one of the two treasures on the left and at the bottom. Our server's rival
 // takes its 1 and delivers it first and comes too late for either; aiming otherwise (at value,
 // at the most valuable, near the player) it takes the upper one first. Where the prediction
-// finds the two alike, the rules that fit as well tell them apart; where it finds the upper one
-// worth more, the prediction outweighs them.
+// finds the two alike or the upper one worth a little more, the rules that fit as well decide;
+// where it finds the upper one worth a third more, the prediction outweighs them.
 TEST(BestAutopilot, WeighsTheRulesThatFitAsWellBesideThePrediction)
 {
     const struct
@@ -357,6 +357,7 @@ TEST(BestAutopilot, WeighsTheRulesThatFitAsWellBesideThePrediction)
         TMove expected;
     } cases[] = {
         {"alike", "30 . . . . 1", TMove::doprava},
+        {"the upper worth a little more", "32 . . . . 1", TMove::doprava},
         {"the upper worth more", "40 . . . . 1", TMove::nahoru},
     };
     for (const auto &row : cases) {
