@@ -367,6 +367,15 @@ TEST(BestAutopilot, WeighsTheRulesThatFitAsWellBesideThePrediction)
     }
 }
 
+// As above with fourteen moves, but every rule walks the rival two cells left before our
+// server's turns down to its 1: what tells the rules apart is their whole walk, not its start.
+TEST(BestAutopilot, WeighsTheRulesThatPartFromThePredictionOnlyLater)
+{
+    EXPECT_EQ(
+        firstMove({"30", ". . . . 1", "", "", "", "", "", ". . . . . . . 30"}, {0, 7}, {6, 0}, 14),
+        TMove::doprava);
+}
+
 // Where no rule tells the moves apart the route's stands: the first of the moves that shorten
 // its walk, not a detour that comes to the same.
 TEST(BestAutopilot, OfMovesEqualUnderEveryRuleTakesTheRoutes)
