@@ -323,9 +323,10 @@ TEST(BestAutopilot, OutplaysTheOtherStrategiesUnderOtherRules)
     EXPECT_GT(allBest, allModelFree);
 }
 
-// The first move the best strategy makes on the board, the rival starting at its home.
+// The first move the best strategy makes on the board, the rival starting at its home unless
+// told otherwise.
 TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoint rivalHome,
-                std::int32_t moves)
+                std::int32_t moves, std::optional<TPoint> rival = std::nullopt)
 {
     TGameState state;
     state.GameId = 1;
@@ -335,7 +336,7 @@ TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoin
     state.PlayerPos = home;
     state.HasRival = true;
     state.RivalHomePos = rivalHome;
-    state.RivalPos = rivalHome;
+    state.RivalPos = rival.value_or(rivalHome);
     std::vector<TMove> sent;
     BestAutopilot best(state, [&](TMove move) { sent.push_back(move); });
     best.step();
@@ -374,6 +375,32 @@ TEST(BestAutopilot, WeighsTheRulesThatPartFromThePredictionOnlyLater)
     EXPECT_EQ(
         firstMove({"30", ". . . . 1", "", "", "", "", "", ". . . . . . . 30"}, {0, 7}, {6, 0}, 14),
         TMove::doprava);
+}
+
+// Thirteen moves fetch the 15 or the 20. Whatever the rival aims at, it takes a 1 and walks
+// home over the 20 before the player reaches it; with a 1 in the second row our server's rule
+// takes that one and the rules aiming at value the top row's. Collecting everything, aiming as
+// our server's (first case) or at value per distance (second), it would take the top row's
+// other treasure next and come too late. The rules part only once the route to the 15 is done,
+// so each weighs as the first that walked alike: the two moves come to the same, and the
+// route's stands.
+TEST(BestAutopilot, WeighsRulesThatPlayTheRouteOutAlikeAsTheFirstOfThem)
+{
+    const struct
+    {
+        const char *name;
+        std::string_view top;
+        std::string_view second;
+    } cases[] = {
+        {"as the prediction", ". . . . . 1 1", ""},
+        {"as the rule aiming at value", ". . . . . 12 1", ". . . . . . . . . 1"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({row.top, row.second, ". . . . . . 20", "15"}, {0, 2}, {6, 3}, 13,
+                            TPoint{9, 0}),
+                  TMove::dolu);
+    }
 }
 
 // Where no rule tells the moves apart the route's stands: the first of the moves that shorten
