@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -220,6 +222,23 @@ TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
     EXPECT_GT(cutSteps, 0);
 }
 
+// Twenty treasures against a rival are more than a step's work finds the best route over, under
+// the prediction and under each rule that fits as well: the searches stop at their shares. Beyond
+// them go only the rival's walks along the route and each search's last node.
+TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
+{
+    std::uint64_t most = 0;
+    for (const NamedVariant &variant : ruleVariants())
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            VariantReferee referee(seed, 20, 100, true, variant.rules);
+            BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
+            while (!referee.over() && (best.step(), best.idleReason().isEmpty()))
+                most = std::max(most, best.lastStepWork());
+        }
+    EXPECT_LE(most,
+              BestAutopilot::StepWork + BestAutopilot::HedgeWork + BestAutopilot::StepWork / 10);
+}
+
 TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)
 {
     const struct
@@ -302,6 +321,108 @@ TEST(BestAutopilot, OutplaysTheOtherStrategiesUnderOtherRules)
         allModelFree += modelFree;
     }
     EXPECT_GT(allBest, allModelFree);
+}
+
+// The first move the best strategy makes on the board, the rival starting at its home unless
+// told otherwise.
+TMove firstMove(std::initializer_list<std::string_view> rows, TPoint home, TPoint rivalHome,
+                std::int32_t moves, std::optional<TPoint> rival = std::nullopt)
+{
+    TGameState state;
+    state.GameId = 1;
+    state.MovesLeft = moves;
+    state.Board = boardFromRows(rows);
+    state.HomePos = home;
+    state.PlayerPos = home;
+    state.HasRival = true;
+    state.RivalHomePos = rivalHome;
+    state.RivalPos = rival.value_or(rivalHome);
+    std::vector<TMove> sent;
+    BestAutopilot best(state, [&](TMove move) { sent.push_back(move); });
+    best.step();
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.empty() ? TMove::nahoru : sent.front();
+}
+
+// Ten moves fetch one of the two treasures on the left and at the bottom. Our server's rival
+// takes its 1 and delivers it first and comes too late for either; aiming otherwise (at value,
+// at the most valuable, near the player) it takes the upper one first. Where the prediction
+// finds the two alike or the upper one worth a little more, the rules that fit as well decide;
+// where it finds the upper one worth a third more, the prediction outweighs them.
+TEST(BestAutopilot, WeighsTheRulesThatFitAsWellBesideThePrediction)
+{
+    const struct
+    {
+        const char *name;
+        std::string_view upper;
+        TMove expected;
+    } cases[] = {
+        {"alike", "30 . . . . 1", TMove::doprava},
+        {"the upper worth a little more", "32 . . . . 1", TMove::doprava},
+        {"the upper worth more", "40 . . . . 1", TMove::nahoru},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({row.upper, "", "", "", "", ". . . . . 30"}, {0, 5}, {4, 0}, 10),
+                  row.expected);
+    }
+}
+
+// As above with fourteen moves, but every rule walks the rival two cells left before our
+// server's turns down to its 1: what tells the rules apart is their whole walk, not its start.
+TEST(BestAutopilot, WeighsTheRulesThatPartFromThePredictionOnlyLater)
+{
+    EXPECT_EQ(
+        firstMove({"30", ". . . . 1", "", "", "", "", "", ". . . . . . . 30"}, {0, 7}, {6, 0}, 14),
+        TMove::doprava);
+}
+
+// Thirteen moves fetch the 15 or the 20. Whatever the rival aims at, it takes a 1 and walks
+// home over the 20 before the player reaches it; with a 1 in the second row our server's rule
+// takes that one and the rules aiming at value the top row's. Collecting everything, aiming as
+// our server's (first case) or at value per distance (second), it would take the top row's
+// other treasure next and come too late. The rules part only once the route to the 15 is done,
+// so each weighs as the first that walked alike: the two moves come to the same, and the
+// route's stands.
+TEST(BestAutopilot, WeighsRulesThatPlayTheRouteOutAlikeAsTheFirstOfThem)
+{
+    const struct
+    {
+        const char *name;
+        std::string_view top;
+        std::string_view second;
+    } cases[] = {
+        {"as the prediction", ". . . . . 1 1", ""},
+        {"as the rule aiming at value", ". . . . . 12 1", ". . . . . . . . . 1"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({row.top, row.second, ". . . . . . 20", "15"}, {0, 2}, {6, 3}, 13,
+                            TPoint{9, 0}),
+                  TMove::dolu);
+    }
+}
+
+// Where no rule tells the moves apart the route's stands: the first of the moves that shorten
+// its walk, not a detour that comes to the same.
+TEST(BestAutopilot, OfMovesEqualUnderEveryRuleTakesTheRoutes)
+{
+    const struct
+    {
+        const char *name;
+        TPoint home;
+        std::string_view row;
+        TMove expected;
+    } cases[] = {
+        {"right or down", {0, 0}, ". . . 10", TMove::doprava},
+        {"straight down", {5, 0}, ". . . . . 10", TMove::dolu},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(firstMove({"", "", "", row.row, "", "", "", "", ". . . . . . . . . 1"}, row.home,
+                            {9, 9}, 40),
+                  row.expected);
+    }
 }
 
 } // namespace

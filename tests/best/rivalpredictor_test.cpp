@@ -1,9 +1,13 @@
 #include "best/rivalpredictor.h"
+#include "support/boardtext.h"
 #include "support/variantreferee.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,120 @@ TEST(RivalPredictor, ARivalThatNeverMovesStays)
     const RivalRule rule = predictor.prediction(*model, *model->read(state));
     EXPECT_EQ(rule.target, RivalTarget::stays);
     EXPECT_FALSE(rule.guessed);
+}
+
+// The rival's turns after each move as the rule plays them on the model, fed to the predictor;
+// the alternatives to its prediction then, one line each.
+std::vector<std::string> alternativesAfter(const TGameState &state, const RivalRule &rule,
+                                           const std::vector<TMove> &moves,
+                                           const RivalRule &expected)
+{
+    const std::optional<GameModel> model = GameModel::of(state);
+    ModelState now = *model->read(state);
+    RivalPredictor predictor;
+    for (const TMove move : moves) {
+        const ModelState next = model->after(now, move, rule);
+        TGameState after = state;
+        after.RivalPos = cellPoint(next.rival);
+        after.RivalCarried = static_cast<std::int32_t>(next.rivalCarried);
+        after.RivalDelivered = static_cast<std::int32_t>(next.rivalDelivered);
+        predictor.observe(*model, now, move, after);
+        now = next;
+    }
+    const RivalRule predicted = predictor.prediction(*model, now);
+    EXPECT_EQ(predicted, expected);
+    std::vector<std::string> lines;
+    for (const RivalAlternative &alternative : predictor.alternatives(predicted)) {
+        const RivalRule &r = alternative.rule;
+        // The first rule of its kind in the family.
+        EXPECT_EQ(r.ties, TieOrder::rowsFirst);
+        EXPECT_FALSE(r.upFirst);
+        EXPECT_EQ(r.steps, 1);
+        const char *const targets[] = {"nearest",     "per distance", "per walk", "most valuable",
+                                       "near player", "cell",         "stays"};
+        lines.push_back(std::string(targets[static_cast<int>(r.target)]) +
+                        (r.collectsAll ? " all" : "") + (r.movesFirst ? " first" : "") + " " +
+                        std::to_string(alternative.weight));
+    }
+    return lines;
+}
+
+TGameState rivalBoard(std::initializer_list<std::string_view> rows, TPoint rival)
+{
+    TGameState state;
+    state.GameId = 1;
+    state.MovesLeft = 40;
+    state.Board = boardFromRows(rows);
+    state.HomePos = {0, 0};
+    state.PlayerPos = {0, 0};
+    state.HasRival = true;
+    state.RivalHomePos = rival;
+    state.RivalPos = rival;
+    return state;
+}
+
+// Each other way to aim, to go home or to take turns among the rules that fit best, weighed
+// less the more it differs: a rival seen taking a second treasure before going home leaves no
+// rule that goes home after each, one seen moving first none that moves after the player.
+TEST(RivalPredictor, OffersTheFirstRuleOfEachOtherKindThatFitsAsWell)
+{
+    // Treasures beside and three cells right of the rival, the player far away.
+    const TGameState apart = rivalBoard({"", "", "", "", "", ". . . . . . 5 . 5"}, {5, 5});
+    // The player and the rival on either side of a 20.
+    TGameState beside =
+        rivalBoard({". . . 20", "", "", "", "", "", "", "", "", ". . . . . . . . . 5"}, {4, 0});
+    beside.PlayerPos = {2, 0};
+    const struct
+    {
+        const char *name;
+        TGameState state;
+        RivalRule rule;
+        std::vector<TMove> moves;
+        RivalRule predicted;
+        std::vector<std::string> alternatives;
+    } cases[] = {
+        {"no turn seen",
+         apart,
+         {},
+         {},
+         {},
+         {"nearest all 500", "nearest first 1500", "nearest all first 75", "per distance 300",
+          "per distance all 15", "per distance first 45", "per distance all first 2",
+          "per walk 300", "per walk all 15", "per walk first 45", "per walk all first 2",
+          "most valuable 300", "most valuable all 15", "most valuable first 45",
+          "most valuable all first 2", "near player 300", "near player all 15",
+          "near player first 45", "near player all first 2"}},
+        {"collects all",
+         apart,
+         {.collectsAll = true},
+         {TMove::doprava, TMove::doleva},
+         {.collectsAll = true},
+         {"nearest all first 1500", "per distance all 300", "per distance all first 45",
+          "per walk all 300", "per walk all first 45", "most valuable all 300",
+          "most valuable all first 45", "near player all 300", "near player all first 45"}},
+        {"moves first",
+         beside,
+         {.movesFirst = true},
+         {TMove::doprava},
+         {.movesFirst = true},
+         {"nearest all first 500", "per distance first 300", "per distance all first 15",
+          "per walk first 300", "per walk all first 15", "most valuable first 300",
+          "most valuable all first 15", "near player first 300", "near player all first 15"}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(alternativesAfter(row.state, row.rule, row.moves, row.predicted),
+                  row.alternatives);
+    }
+}
+
+TEST(RivalPredictor, OffersNoAlternativeToAGuessOrToARivalThatStays)
+{
+    const RivalPredictor predictor;
+    const RivalRule guess{.target = RivalTarget::cell, .cell = 5, .guessed = true};
+    EXPECT_TRUE(predictor.alternatives(guess).empty());
+    EXPECT_TRUE(predictor.alternatives({.guessed = true}).empty());
+    EXPECT_TRUE(predictor.alternatives({.target = RivalTarget::stays}).empty());
 }
 
 } // namespace
