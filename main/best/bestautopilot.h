@@ -26,7 +26,7 @@ inline const QString BestNothingToFetchText = QStringLiteral("Žádný poklad u�
 class BestAutopilot
 {
 public:
-    // Work of one step's searches under the prediction, whatever the board; 2 to 3 ms here.
+    // Work of one step's searches under the prediction, whatever the board; 3 to 4 ms here.
     static constexpr std::uint64_t StepWork = 32000;
     // Work of the searches under the rules that fit as well, at most, all together and each.
     static constexpr std::uint64_t HedgeWork = StepWork / 2;
