@@ -1,4 +1,5 @@
 #include "best/gamemodel.h"
+#include "best/rivalpredictor.h"
 #include "game/bodydecoding.h"
 #include "game/gamerequests.h"
 #include "game/replyreader.h"
@@ -49,6 +50,52 @@ TEST(GameModel, PredictsEveryReplyOfTheServer)
                     now = model->read(state);
                     ASSERT_EQ(now, predicted);
                 }
+            }
+        }
+    }
+}
+
+// A model keeps the rival's target between its steps: asked again and again, along walks of
+// every rule of the family, and from where a walk led by another rule or with the rival
+// elsewhere, it predicts what a model asked once does.
+TEST(GameModel, PredictsAsAModelAskedOnceWhenAskedAgainAndAgain)
+{
+    const RivalPredictor predictor;
+    const std::vector<RivalRule> &family = predictor.family();
+    for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+        StoreTransport transport({seed, 100, 10, true});
+        TGameState state;
+        ASSERT_EQ(fetch(transport, state, startUrl(QStringLiteral("127.0.0.1"), 1)),
+                  ReplyOutcome::Normal);
+        const std::optional<GameModel> kept = GameModel::of(state);
+        ASSERT_TRUE(kept);
+        const auto askedOnce = [&](const ModelState &from, TMove move, const RivalRule &rule) {
+            return GameModel::of(state, {}, &*kept)->after(from, move, rule);
+        };
+        const ModelState start = *kept->read(state);
+        std::mt19937 random(static_cast<std::uint32_t>(seed));
+        for (std::size_t i = 0; i < family.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", rule " << i);
+            const RivalRule &rule = family[i];
+            const RivalRule &next = family[(i + 1) % family.size()];
+            ModelState now = start;
+            for (int turn = 0; turn < 100 && !now.over; ++turn) {
+                const auto move = static_cast<TMove>(random() % 4);
+                if (!kept->accepts(now.player, move))
+                    continue;
+                const ModelState predicted = kept->after(now, move, rule);
+                ASSERT_EQ(predicted, askedOnce(now, move, rule));
+                if (!kept->accepts(predicted.player, move))
+                    continue;
+                ASSERT_EQ(kept->after(predicted, move, next), askedOnce(predicted, move, next));
+                kept->after(now, move, rule);
+                ModelState elsewhere = predicted;
+                elsewhere.rival = static_cast<CellIndex>(random() % CellCount);
+                if (kept->rivalDistance(elsewhere.rival, kept->rivalHome()) !=
+                    GameModel::Unreachable) {
+                    ASSERT_EQ(kept->after(elsewhere, move, rule), askedOnce(elsewhere, move, rule));
+                }
+                now = predicted;
             }
         }
     }
