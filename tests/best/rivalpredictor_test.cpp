@@ -239,6 +239,34 @@ TEST(RivalPredictor, OffersTheFirstRuleOfEachOtherKindThatFitsAsWell)
     }
 }
 
+// A rival that stood still once and then walked by our server's rule: the rule stands while it
+// missed one turn in four, and gives way to the rival's heading when it missed more.
+TEST(RivalPredictor, KeepsARuleThatMissedOneTurnInFour)
+{
+    const TGameState state = rivalBoard({"", "", "", "", "", "", "", "", "", "5"}, {9, 9});
+    for (const auto &[turns, stands] : {std::pair{4, true}, std::pair{3, false}}) {
+        SCOPED_TRACE(testing::Message() << turns << " turns");
+        const std::optional<GameModel> model = GameModel::of(state);
+        ModelState now = *model->read(state);
+        RivalPredictor predictor;
+        for (int turn = 0; turn < turns; ++turn) {
+            const TMove move = turn % 2 == 0 ? TMove::doprava : TMove::doleva;
+            ModelState next = model->after(now, move, {});
+            if (turn == 0)
+                next.rival = now.rival;
+            TGameState after = state;
+            after.RivalPos = cellPoint(next.rival);
+            predictor.observe(*model, now, move, after);
+            now = next;
+        }
+        const RivalRule predicted = predictor.prediction(*model, now);
+        EXPECT_EQ(!predicted.guessed, stands);
+        if (stands) {
+            EXPECT_EQ(predicted, RivalRule{});
+        }
+    }
+}
+
 TEST(RivalPredictor, OffersNoAlternativeToAGuessOrToARivalThatStays)
 {
     const RivalPredictor predictor;
