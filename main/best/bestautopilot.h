@@ -28,7 +28,8 @@ class BestAutopilot
 public:
     // Work of one step's searches under the prediction, whatever the board; 3 to 4 ms here.
     static constexpr std::uint64_t StepWork = 32000;
-    // Work of the searches under the rules that fit as well, at most, all together and each.
+    // Work of the searches under the rules that fit as well: shared by their weights, and at
+    // most OneHedgeWork each.
     static constexpr std::uint64_t HedgeWork = StepWork / 2;
     static constexpr std::uint64_t OneHedgeWork = StepWork / 4;
     // Moves of the route over which the rules' walks of the rival are compared.

@@ -11,6 +11,10 @@ constexpr std::uint32_t OutOfTheRunning = 1U << 30;
 // A rule that missed one turn in this many still foresees a rival of no rule better than its
 // heading does.
 constexpr std::uint32_t TurnsPerMiss = 4;
+// A rule that missed lately foresees the next moves at best, as the rival may follow none. One
+// that foresaw this many turns since is trusted again: a rule that misses rarely, on ties
+// broken otherwise, is still worth planning a whole route by.
+constexpr std::uint32_t TrustedAfterTurns = 16;
 // Beside the prediction's RivalPredictor::PredictionWeight: little, as the first rule that fits
 // is the likelier, yet enough to choose between moves the prediction finds equal. Going home
 // after each treasure or not is only seen at the rival's first, and weighs more.
@@ -42,11 +46,13 @@ RivalPredictor::RivalPredictor()
                                 m_family.push_back(rule);
                         }
     m_misses.assign(m_family.size(), 0);
+    m_lastMiss.assign(m_family.size(), 0);
 }
 
 void RivalPredictor::startOver()
 {
     std::fill(m_misses.begin(), m_misses.end(), 0);
+    std::fill(m_lastMiss.begin(), m_lastMiss.end(), 0);
     m_turns = 0;
     m_recent.clear();
     m_lastSteps = 1;
@@ -66,8 +72,11 @@ void RivalPredictor::observe(const GameModel &model, const ModelState &before, T
             continue;
         }
         const ModelState predicted = model.after(before, move, m_family[i]);
-        m_misses[i] += predicted.rival != rival || predicted.rivalCarried != after.RivalCarried ||
-                       predicted.rivalDelivered != after.RivalDelivered;
+        if (predicted.rival != rival || predicted.rivalCarried != after.RivalCarried ||
+            predicted.rivalDelivered != after.RivalDelivered) {
+            ++m_misses[i];
+            m_lastMiss[i] = m_turns + 1;
+        }
     }
     ++m_turns;
     if (m_recent.empty())
@@ -84,9 +93,14 @@ RivalRule RivalPredictor::prediction(const GameModel &model, const ModelState &n
     if (!model.hasRival())
         return {};
     const auto fewest = std::min_element(m_misses.begin(), m_misses.end());
-    if (*fewest == 0 || *fewest * TurnsPerMiss <= m_turns)
-        return m_family[static_cast<std::size_t>(fewest - m_misses.begin())];
-    return headingRule(model, now);
+    const auto first = static_cast<std::size_t>(fewest - m_misses.begin());
+    if (*fewest == 0)
+        return m_family[first];
+    if (*fewest * TurnsPerMiss > m_turns)
+        return headingRule(model, now);
+    RivalRule rule = m_family[first];
+    rule.guessed = m_lastMiss[first] + TrustedAfterTurns > m_turns;
+    return rule;
 }
 
 RivalRule RivalPredictor::headingRule(const GameModel &model, const ModelState &now) const

@@ -16,8 +16,9 @@ struct RivalAlternative
 
 // Which rule the rival plays by, fitted to its observed steps. A family of plausible rules is
 // tried on every turn seen; the first of those that missed least stands, while it missed at
-// most one turn in four. When none does, the rival is taken to head for the cell its recent
-// steps approached most, or to stand still when they approached none.
+// most one turn in four, yet as a guess while it missed one of the latest 16. When none
+// stands, the rival is taken to head for the cell its recent steps approached most, or to stand
+// still when they approached none.
 class RivalPredictor
 {
 public:
@@ -44,6 +45,8 @@ private:
 
     std::vector<RivalRule> m_family;
     std::vector<std::uint32_t> m_misses;
+    // The turn each rule missed last, counted from 1; 0 for none.
+    std::vector<std::uint32_t> m_lastMiss;
     std::uint32_t m_turns = 0;
     // The rival's cells after the latest turns, oldest first.
     std::vector<CellIndex> m_recent;

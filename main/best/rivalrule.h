@@ -31,7 +31,7 @@ struct RivalRule
     bool movesFirst = false; // before the player's move, not after it
     int steps = 1;           // a turn
     CellIndex cell = -1;     // the target of RivalTarget::cell
-    bool guessed = false;    // no rule of the family fits: a prediction for the next moves only
+    bool guessed = false;    // no rule of the family fits lately: foresees the next moves only
 
     friend bool operator==(const RivalRule &, const RivalRule &) = default;
 };

@@ -240,11 +240,14 @@ TEST(RivalPredictor, OffersTheFirstRuleOfEachOtherKindThatFitsAsWell)
 }
 
 // A rival that stood still once and then walked by our server's rule: the rule stands while it
-// missed one turn in four, and gives way to the rival's heading when it missed more.
-TEST(RivalPredictor, KeepsARuleThatMissedOneTurnInFour)
+// missed one turn in four, as a guess until it foresaw 16 turns since, and gives way to the
+// rival's heading when it missed more.
+TEST(RivalPredictor, TrustsARuleThatMissedOnceAgainAfterSixteenTurns)
 {
+    enum class Kind { heading, guess, trusted };
     const TGameState state = rivalBoard({"", "", "", "", "", "", "", "", "", "5"}, {9, 9});
-    for (const auto &[turns, stands] : {std::pair{4, true}, std::pair{3, false}}) {
+    for (const auto &[turns, kind] : {std::pair{3, Kind::heading}, std::pair{4, Kind::guess},
+                                      std::pair{16, Kind::guess}, std::pair{17, Kind::trusted}}) {
         SCOPED_TRACE(testing::Message() << turns << " turns");
         const std::optional<GameModel> model = GameModel::of(state);
         ModelState now = *model->read(state);
@@ -256,13 +259,17 @@ TEST(RivalPredictor, KeepsARuleThatMissedOneTurnInFour)
                 next.rival = now.rival;
             TGameState after = state;
             after.RivalPos = cellPoint(next.rival);
+            after.RivalCarried = next.rivalCarried;
+            after.RivalDelivered = next.rivalDelivered;
             predictor.observe(*model, now, move, after);
             now = next;
         }
         const RivalRule predicted = predictor.prediction(*model, now);
-        EXPECT_EQ(!predicted.guessed, stands);
-        if (stands) {
-            EXPECT_EQ(predicted, RivalRule{});
+        if (kind == Kind::heading) {
+            EXPECT_TRUE(predicted.guessed);
+            EXPECT_NE(predicted.target, RivalTarget::nearest);
+        } else {
+            EXPECT_EQ(predicted, (RivalRule{.guessed = kind == Kind::guess}));
         }
     }
 }
