@@ -3,7 +3,8 @@
 // per rule the means delivered, the share of the optimum (exact without a rival and against the
 // server's rival on the small boards, by poklady-match's search; elsewhere the optimum without
 // the rival bounds it from above), the games below greedy, and the time of one decision, median
-// and worst. The last line is a signature of the decisions, the work of
+// and worst. With a rival, the same again for one strategy that plays the games in turn, as the
+// window's does. The last line is a signature of the decisions, the work of
 // every search and a hash of every move, that changes whenever the strategy's behaviour does.
 
 #include "autopilot/autopilotstepper.h"
@@ -160,6 +161,40 @@ std::int64_t playBest(Referee &referee, std::vector<double> &decisionsMs, Signat
     return referee.over() ? referee.delivered() : referee.state().Delivered;
 }
 
+// One strategy through all the games, started over for each as the window's new game does, so
+// that what it saw of the server in one game leads in the next.
+class SessionPlayer
+{
+public:
+    std::int64_t play(Referee &referee, Signature &signature)
+    {
+        m_referee = &referee;
+        m_best.startOver();
+        m_state = referee.state();
+        while (!referee.over()) {
+            m_sent = false;
+            m_best.step();
+            signature.work += m_best.lastStepWork();
+            if (!m_sent)
+                break;
+            signature.add(m_move);
+        }
+        return referee.over() ? referee.delivered() : referee.state().Delivered;
+    }
+
+private:
+    TGameState m_state;
+    Referee *m_referee = nullptr;
+    bool m_sent = false;
+    TMove m_move = TMove::doleva;
+    BestAutopilot m_best{m_state, [this](TMove move) {
+                             m_sent = true;
+                             m_move = move;
+                             m_referee->move(move);
+                             m_state = m_referee->state();
+                         }};
+};
+
 std::int64_t playGreedy(Referee &referee)
 {
     TAutopilotPhase phase = TAutopilotPhase::apChooseTarget;
@@ -216,6 +251,10 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
     double modelFreeBesideExact = 0;
     double greedyBesideExact = 0;
     int exactGames = 0;
+    SessionPlayer session;
+    double inSession = 0;
+    double inSessionBesideExact = 0;
+    int inSessionBelowGreedy = 0;
     for (std::uint64_t seed = FirstSeed; seed <= LastSeed; ++seed) {
         const auto referee = [&] {
             return refereeFor(variant, seed, boardClass.treasures, boardClass.moves,
@@ -230,6 +269,13 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
         const std::int64_t bestDelivered = playBest(*bestGame, decisionsMs, signature);
         const std::int64_t greedyDelivered = playGreedy(*greedyGame);
         const std::int64_t modelFreeDelivered = playModelFree(*modelFreeGame);
+        std::int64_t inSessionDelivered = 0;
+        if (boardClass.withRival) {
+            const std::unique_ptr<Referee> sessionGame = referee();
+            inSessionDelivered = session.play(*sessionGame, signature);
+            inSession += static_cast<double>(inSessionDelivered);
+            inSessionBelowGreedy += inSessionDelivered < greedyDelivered;
+        }
         best += static_cast<double>(bestDelivered);
         greedy += static_cast<double>(greedyDelivered);
         modelFree += static_cast<double>(modelFreeDelivered);
@@ -246,6 +292,7 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
             ++exactGames;
             exactOptimum += *exactValue;
             bestBesideExact += static_cast<double>(bestDelivered);
+            inSessionBesideExact += static_cast<double>(inSessionDelivered);
             modelFreeBesideExact += static_cast<double>(modelFreeDelivered);
             greedyBesideExact += static_cast<double>(greedyDelivered);
         }
@@ -280,6 +327,14 @@ void measure(const BoardClass &boardClass, const RuleVariant &variant, Signature
                     optimum / Games, best / Games, 100 * best / optimum, atOptimum, worstShare,
                     modelFree / Games, 100 * modelFree / optimum, greedy / Games,
                     100 * greedy / optimum);
+    if (boardClass.withRival) {
+        std::printf("  one strategy through the games in turn: best %.2f", inSession / Games);
+        if (exactGames > 0)
+            std::printf(" (%.2f %% of the exact optimum)",
+                        100 * inSessionBesideExact / exactOptimum);
+        std::printf(", games below greedy %d (%.2f %%)\n", inSessionBelowGreedy,
+                    100 * inSessionBelowGreedy / Games);
+    }
     std::printf("  games below greedy %d (%.2f %%), below model-free %d; decisions %zu: median "
                 "%.4f ms, worst %.4f ms\n",
                 belowGreedy, 100 * belowGreedy / Games, belowModelFree, decisionsMs.size(),

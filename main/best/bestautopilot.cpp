@@ -90,10 +90,10 @@ std::optional<TMove> BestAutopilot::moveAgainstRival(const ModelState &now, Rout
     for (const RivalAlternative &alternative : alternatives) {
         // The likelier a rule, the more its values count, and the more exact they must be.
         // Each search gets a unit at least, as a limit of 0 is none.
-        const std::uint64_t work = std::clamp(
-            HedgeWork * static_cast<std::uint64_t>(alternative.weight) /
-                static_cast<std::uint64_t>(alternativesWeight),
-            std::uint64_t{6}, OneHedgeWork);
+        const std::uint64_t work =
+            std::clamp(HedgeWork * static_cast<std::uint64_t>(alternative.weight) /
+                           static_cast<std::uint64_t>(alternativesWeight),
+                       std::uint64_t{6}, OneHedgeWork);
         GameModel model = *m_model;
         model.setRivalRule(alternative.rule);
         const RouteSearchResult theirs = searchRoute(model, now, own.route, work / 2);

@@ -40,7 +40,7 @@ public:
     // Sends at most one move; none once the game is over or nothing is worth a move. A failure
     // to send ends the step and leaves what was learnt.
     void step();
-    // For a new game.
+    // For a new game, against the same server: the rival's rule seen last leads.
     void startOver();
 
     // Why the last step sent nothing; empty when it sent a move.

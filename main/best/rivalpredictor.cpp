@@ -27,8 +27,8 @@ constexpr std::int64_t OtherTurnOrderWeight = 1500;
 
 RivalPredictor::RivalPredictor()
 {
-    // Our server's rule first: before any turn is seen, and among rules that fit equally, it is
-    // the one taken.
+    // Our server's rule first: before any turn of the first game is seen, and among rules that
+    // fit equally, it is the one taken.
     m_family.push_back({});
     m_family.push_back({.target = RivalTarget::stays});
     for (const RivalTarget target :
@@ -51,6 +51,12 @@ RivalPredictor::RivalPredictor()
 
 void RivalPredictor::startOver()
 {
+    // A rule that foresaw every turn of the last game leads the next one's: the server is
+    // likely the same, and rules alike until the rival's first treasure part only then.
+    if (const auto fewest = std::min_element(m_misses.begin(), m_misses.end()); *fewest == 0) {
+        const auto first = m_family.begin() + (fewest - m_misses.begin());
+        std::rotate(m_family.begin(), first, first + 1);
+    }
     std::fill(m_misses.begin(), m_misses.end(), 0);
     std::fill(m_lastMiss.begin(), m_lastMiss.end(), 0);
     m_turns = 0;

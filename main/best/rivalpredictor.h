@@ -18,7 +18,8 @@ struct RivalAlternative
 // tried on every turn seen; the first of those that missed least stands, while it missed at
 // most one turn in four, yet as a guess while it missed one of the latest 16. When none
 // stands, the rival is taken to head for the cell its recent steps approached most, or to stand
-// still when they approached none.
+// still when they approached none. The rule that foresaw the whole of the last game is tried
+// first in the next.
 class RivalPredictor
 {
 public:
@@ -33,7 +34,7 @@ public:
     // alike so far tell them apart only later, while the moves they call for may differ now.
     std::vector<RivalAlternative> alternatives(const RivalRule &predicted) const;
     static constexpr std::int64_t PredictionWeight = 10000;
-    // For a new game.
+    // For a new game, against the same server as the last one, if any.
     void startOver();
 
     const std::vector<RivalRule> &family() const { return m_family; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -19,10 +20,9 @@ struct Fit
 };
 
 // Plays random moves against the referee, fitting the predictor to every turn of its rival.
-Fit fitted(std::uint64_t seed, const VariantRules &rules, int turns)
+Fit fitted(RivalPredictor &predictor, std::uint64_t seed, const VariantRules &rules, int turns)
 {
     VariantReferee referee(seed, 10, 100, true, rules);
-    RivalPredictor predictor;
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     std::optional<GameModel> model = GameModel::of(referee.state());
     std::optional<ModelState> now = model->read(referee.state());
@@ -45,6 +45,12 @@ Fit fitted(std::uint64_t seed, const VariantRules &rules, int turns)
     }
     fit.rule = predictor.prediction(*model, *now);
     return fit;
+}
+
+Fit fitted(std::uint64_t seed, const VariantRules &rules, int turns)
+{
+    RivalPredictor predictor;
+    return fitted(predictor, seed, rules, turns);
 }
 
 // Of rules that played alike so far either may stand, so the test asks for the turns foreseen
@@ -271,6 +277,45 @@ TEST(RivalPredictor, TrustsARuleThatMissedOnceAgainAfterSixteenTurns)
         } else {
             EXPECT_EQ(predicted, (RivalRule{.guessed = kind == Kind::guess}));
         }
+    }
+}
+
+// A new game against the same server: the rule that foresaw every turn of the last one leads
+// before any turn is seen, the rule of the first game never set apart from the rest. Both the
+// window's new game and the strategy's step start over, so twice is as once.
+TEST(RivalPredictor, LeadsWithTheRuleThatForesawTheWholeLastGame)
+{
+    using Target = VariantRules::Target;
+    const TGameState state = rivalBoard({"", "", "", "", "5", "", "", "", "", "7"}, {9, 9});
+    const std::optional<GameModel> model = GameModel::of(state);
+    const ModelState start = *model->read(state);
+    struct Row
+    {
+        const char *name;
+        VariantRules rules;
+        bool collectsAll;
+    };
+    for (const Row &row :
+         {Row{"our server's", {}, false}, Row{"collecting all", {.collectsAll = true}, true},
+          Row{"drawn at random", {.target = Target::drawn}, false}}) {
+        SCOPED_TRACE(row.name);
+        RivalPredictor predictor;
+        fitted(predictor, 3, row.rules, 90);
+        predictor.startOver();
+        predictor.startOver();
+        const RivalRule first = predictor.prediction(*model, start);
+        EXPECT_EQ(first.target, RivalTarget::nearest);
+        EXPECT_EQ(first.collectsAll, row.collectsAll);
+        EXPECT_FALSE(first.guessed);
+        const std::vector<RivalAlternative> alternatives = predictor.alternatives(first);
+        EXPECT_EQ(row.collectsAll,
+                  std::any_of(alternatives.begin(), alternatives.end(),
+                              [](const RivalAlternative &a) { return a.rule == RivalRule{}; }));
+        // The next game's turns still decide.
+        fitted(predictor, 4, {}, 90);
+        const RivalRule after = predictor.prediction(*model, start);
+        EXPECT_FALSE(after.collectsAll);
+        EXPECT_EQ(after.target, RivalTarget::nearest);
     }
 }
 
