@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -237,6 +238,29 @@ TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
         }
     EXPECT_LE(most,
               BestAutopilot::StepWork + BestAutopilot::HedgeWork + BestAutopilot::StepWork / 10);
+}
+
+// A new game id starts the rival's fit over: no turn of the last game counts in the new one,
+// and the rule that foresaw all of them leads it.
+TEST(BestAutopilot, StartsTheRivalsFitOverOnANewGameLedByTheRuleSeenLast)
+{
+    const VariantRules collecting{.collectsAll = true};
+    std::optional<VariantReferee> referee(std::in_place, 3, 10, 100, true, collecting);
+    TGameState state = referee->state();
+    BestAutopilot best(state, [&](TMove move) {
+        referee->move(move);
+        state = referee->state();
+    });
+    while (!referee->over() && (best.step(), best.idleReason().isEmpty())) {
+    }
+    referee.emplace(4, 10, 100, true, collecting);
+    state = referee->state();
+    state.GameId = 2;
+    best.step();
+    const RivalPredictor &predictor = best.rivalPredictor();
+    EXPECT_TRUE(predictor.family().front().collectsAll);
+    EXPECT_EQ(std::count(predictor.misses().begin(), predictor.misses().end(), 0u),
+              static_cast<std::ptrdiff_t>(predictor.misses().size()));
 }
 
 TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)
