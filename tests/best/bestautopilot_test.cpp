@@ -225,19 +225,27 @@ TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
 
 // Twenty treasures against a rival are more than a step's work finds the best route over, under
 // the prediction and under each rule that fits as well: the searches stop at their shares. Beyond
-// them go only the rival's walks along the route and each search's last node.
+// them go only the rival's walks along the route and each search's last node. A single rule that
+// fits as well outweighs none, so its searches get OneHedgeWork, no more and no less.
 TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
 {
     std::uint64_t most = 0;
+    std::uint64_t mostWithOneRuleBeside = 0;
     for (const NamedVariant &variant : ruleVariants())
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             VariantReferee referee(seed, 20, 100, true, variant.rules);
             BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
-            while (!referee.over() && (best.step(), best.idleReason().isEmpty()))
+            while (!referee.over() && (best.step(), best.idleReason().isEmpty())) {
                 most = std::max(most, best.lastStepWork());
+                if (best.rivalPredictor().alternatives(best.model()->rivalRule()).size() == 1)
+                    mostWithOneRuleBeside = std::max(mostWithOneRuleBeside, best.lastStepWork());
+            }
         }
-    EXPECT_LE(most,
-              BestAutopilot::StepWork + BestAutopilot::HedgeWork + BestAutopilot::StepWork / 10);
+    const std::uint64_t beyond = BestAutopilot::StepWork / 10;
+    EXPECT_LE(most, BestAutopilot::StepWork + BestAutopilot::HedgeWork + beyond);
+    EXPECT_GT(mostWithOneRuleBeside, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork / 2);
+    EXPECT_LE(mostWithOneRuleBeside,
+              BestAutopilot::StepWork + BestAutopilot::OneHedgeWork + beyond);
 }
 
 // A new game id starts the rival's fit over: no turn of the last game counts in the new one,
