@@ -225,20 +225,33 @@ TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
 
 // Twenty treasures against a rival are more than a step's work finds the best route over, under
 // the prediction and under each rule that fits as well: the searches stop at their shares. Beyond
-// them go only the rival's walks along the route and each search's last node. A single rule that
-// fits as well outweighs none, so its searches get OneHedgeWork, no more and no less.
+// them go only the rival's walks along the route and each search's last node. The rules that fit
+// as well share HedgeWork by their weights: a single one gets OneHedgeWork, no more and no less,
+// and where the likeliest weighs four times the others together, they get a fifth of it at most.
 TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
 {
     std::uint64_t most = 0;
     std::uint64_t mostWithOneRuleBeside = 0;
+    std::uint64_t mostWithOneLikeliest = 0;
     for (const NamedVariant &variant : ruleVariants())
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             VariantReferee referee(seed, 20, 100, true, variant.rules);
             BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
             while (!referee.over() && (best.step(), best.idleReason().isEmpty())) {
-                most = std::max(most, best.lastStepWork());
-                if (best.rivalPredictor().alternatives(best.model()->rivalRule()).size() == 1)
-                    mostWithOneRuleBeside = std::max(mostWithOneRuleBeside, best.lastStepWork());
+                const std::uint64_t work = best.lastStepWork();
+                most = std::max(most, work);
+                const std::vector<RivalAlternative> beside =
+                    best.rivalPredictor().alternatives(best.model()->rivalRule());
+                std::int64_t weight = 0;
+                std::int64_t likeliest = 0;
+                for (const RivalAlternative &alternative : beside) {
+                    weight += alternative.weight;
+                    likeliest = std::max(likeliest, alternative.weight);
+                }
+                if (beside.size() == 1)
+                    mostWithOneRuleBeside = std::max(mostWithOneRuleBeside, work);
+                else if (beside.size() > 1 && likeliest >= 4 * (weight - likeliest))
+                    mostWithOneLikeliest = std::max(mostWithOneLikeliest, work);
             }
         }
     const std::uint64_t beyond = BestAutopilot::StepWork / 10;
@@ -246,6 +259,9 @@ TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
     EXPECT_GT(mostWithOneRuleBeside, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork / 2);
     EXPECT_LE(mostWithOneRuleBeside,
               BestAutopilot::StepWork + BestAutopilot::OneHedgeWork + beyond);
+    EXPECT_GT(mostWithOneLikeliest, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork / 2);
+    EXPECT_LE(mostWithOneLikeliest, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork +
+                                        BestAutopilot::HedgeWork / 5 + beyond);
 }
 
 // A new game id starts the rival's fit over: no turn of the last game counts in the new one,
