@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -224,19 +225,66 @@ TEST(BestAutopilot, SearchesAgainAfterAStepWhoseSearchRanOutOfWork)
 
 // Twenty treasures against a rival are more than a step's work finds the best route over, under
 // the prediction and under each rule that fits as well: the searches stop at their shares. Beyond
-// them go only the rival's walks along the route and each search's last node.
+// them go only the rival's walks along the route and each search's last node. The rules that fit
+// as well share HedgeWork by their weights: a single one gets OneHedgeWork, no more and no less,
+// and where the likeliest weighs four times the others together, they get a fifth of it at most.
 TEST(BestAutopilot, KeepsEachStepWithinItsWorkAgainstARival)
 {
     std::uint64_t most = 0;
+    std::uint64_t mostWithOneRuleBeside = 0;
+    std::uint64_t mostWithOneLikeliest = 0;
     for (const NamedVariant &variant : ruleVariants())
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             VariantReferee referee(seed, 20, 100, true, variant.rules);
             BestAutopilot best(referee.state(), [&](TMove move) { referee.move(move); });
-            while (!referee.over() && (best.step(), best.idleReason().isEmpty()))
-                most = std::max(most, best.lastStepWork());
+            while (!referee.over() && (best.step(), best.idleReason().isEmpty())) {
+                const std::uint64_t work = best.lastStepWork();
+                most = std::max(most, work);
+                const std::vector<RivalAlternative> beside =
+                    best.rivalPredictor().alternatives(best.model()->rivalRule());
+                std::int64_t weight = 0;
+                std::int64_t likeliest = 0;
+                for (const RivalAlternative &alternative : beside) {
+                    weight += alternative.weight;
+                    likeliest = std::max(likeliest, alternative.weight);
+                }
+                if (beside.size() == 1)
+                    mostWithOneRuleBeside = std::max(mostWithOneRuleBeside, work);
+                else if (beside.size() > 1 && likeliest >= 4 * (weight - likeliest))
+                    mostWithOneLikeliest = std::max(mostWithOneLikeliest, work);
+            }
         }
-    EXPECT_LE(most,
-              BestAutopilot::StepWork + BestAutopilot::HedgeWork + BestAutopilot::StepWork / 10);
+    const std::uint64_t beyond = BestAutopilot::StepWork / 10;
+    EXPECT_LE(most, BestAutopilot::StepWork + BestAutopilot::HedgeWork + beyond);
+    EXPECT_GT(mostWithOneRuleBeside, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork / 2);
+    EXPECT_LE(mostWithOneRuleBeside,
+              BestAutopilot::StepWork + BestAutopilot::OneHedgeWork + beyond);
+    EXPECT_GT(mostWithOneLikeliest, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork / 2);
+    EXPECT_LE(mostWithOneLikeliest, BestAutopilot::StepWork + BestAutopilot::OneHedgeWork +
+                                        BestAutopilot::HedgeWork / 5 + beyond);
+}
+
+// A new game id starts the rival's fit over: no turn of the last game counts in the new one,
+// and the rule that foresaw all of them leads it.
+TEST(BestAutopilot, StartsTheRivalsFitOverOnANewGameLedByTheRuleSeenLast)
+{
+    const VariantRules collecting{.collectsAll = true};
+    std::optional<VariantReferee> referee(std::in_place, 3, 10, 100, true, collecting);
+    TGameState state = referee->state();
+    BestAutopilot best(state, [&](TMove move) {
+        referee->move(move);
+        state = referee->state();
+    });
+    while (!referee->over() && (best.step(), best.idleReason().isEmpty())) {
+    }
+    referee.emplace(4, 10, 100, true, collecting);
+    state = referee->state();
+    state.GameId = 2;
+    best.step();
+    const RivalPredictor &predictor = best.rivalPredictor();
+    EXPECT_TRUE(predictor.family().front().collectsAll);
+    EXPECT_EQ(std::count(predictor.misses().begin(), predictor.misses().end(), 0u),
+              static_cast<std::ptrdiff_t>(predictor.misses().size()));
 }
 
 TEST(BestAutopilot, SendsNothingAndSaysWhyWhereNoMoveIsWorthIt)

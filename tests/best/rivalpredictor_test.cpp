@@ -245,22 +245,33 @@ TEST(RivalPredictor, OffersTheFirstRuleOfEachOtherKindThatFitsAsWell)
     }
 }
 
-// A rival that stood still once and then walked by our server's rule: the rule stands while it
-// missed one turn in four, as a guess until it foresaw 16 turns since, and gives way to the
-// rival's heading when it missed more.
+// A rival that stood still once and then walked by a rule of the family: the rule stands while
+// it missed one turn in four, as a guess until it foresaw 16 turns since, and gives way to the
+// rival's heading when it missed more. Walking two cells a turn, the rival is foreseen by a rule
+// behind others that missed all along: what counts is when the rule that stands missed last.
 TEST(RivalPredictor, TrustsARuleThatMissedOnceAgainAfterSixteenTurns)
 {
     enum class Kind { heading, guess, trusted };
     const TGameState state = rivalBoard({"", "", "", "", "", "", "", "", "", "5"}, {9, 9});
-    for (const auto &[turns, kind] : {std::pair{3, Kind::heading}, std::pair{4, Kind::guess},
-                                      std::pair{16, Kind::guess}, std::pair{17, Kind::trusted}}) {
-        SCOPED_TRACE(testing::Message() << turns << " turns");
+    const RivalRule twice{.steps = 2};
+    const struct
+    {
+        RivalRule rule;
+        int turns;
+        Kind kind;
+    } cases[] = {
+        {{}, 3, Kind::heading},     {{}, 4, Kind::guess},      {{}, 16, Kind::guess},
+        {{}, 17, Kind::trusted},    {twice, 3, Kind::heading}, {twice, 16, Kind::guess},
+        {twice, 17, Kind::trusted},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(testing::Message() << row.rule.steps << " steps, " << row.turns << " turns");
         const std::optional<GameModel> model = GameModel::of(state);
         ModelState now = *model->read(state);
         RivalPredictor predictor;
-        for (int turn = 0; turn < turns; ++turn) {
+        for (int turn = 0; turn < row.turns; ++turn) {
             const TMove move = turn % 2 == 0 ? TMove::doprava : TMove::doleva;
-            ModelState next = model->after(now, move, {});
+            ModelState next = model->after(now, move, row.rule);
             if (turn == 0)
                 next.rival = now.rival;
             TGameState after = state;
@@ -270,12 +281,14 @@ TEST(RivalPredictor, TrustsARuleThatMissedOnceAgainAfterSixteenTurns)
             predictor.observe(*model, now, move, after);
             now = next;
         }
+        RivalRule expected = row.rule;
+        expected.guessed = row.kind == Kind::guess;
         const RivalRule predicted = predictor.prediction(*model, now);
-        if (kind == Kind::heading) {
+        if (row.kind == Kind::heading) {
             EXPECT_TRUE(predicted.guessed);
             EXPECT_NE(predicted.target, RivalTarget::nearest);
         } else {
-            EXPECT_EQ(predicted, (RivalRule{.guessed = kind == Kind::guess}));
+            EXPECT_EQ(predicted, expected);
         }
     }
 }
